@@ -1,0 +1,105 @@
+#include "console/dialogue.hpp"
+
+#include <cstdint>
+
+#include "design/incidence_matrix.hpp"
+
+namespace veldrim {
+
+namespace {
+
+bool isSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+void discardRestOfLine(std::FILE* in, int lastChar) {
+    int c = lastChar;
+    while (c != '\n' && c != EOF) c = std::getc(in);
+}
+
+// One prompt, asked until the answer is a number in [low, high]. The range message
+// is written when the number falls outside.
+enum class Asked { answered, endOfInput };
+
+Asked ask(std::FILE* in, std::FILE* out, const char* prompt, std::int64_t low, std::int64_t high,
+          const char* rangeMessage, std::int32_t& value) {
+    for (;;) {
+        std::fputs(prompt, out);
+        std::fflush(out);
+        std::int32_t read = 0;
+        int last = EOF;
+        const AnswerRead result = readAnswer(in, read, last);
+        switch (result) {
+            case AnswerRead::endOfInput:
+                return Asked::endOfInput;
+            case AnswerRead::notANumber:
+                std::fputs("Please answer with a whole number.\n", out);
+                break;
+            case AnswerRead::tooLarge:
+                std::fputs(rangeMessage, out);
+                break;
+            case AnswerRead::number:
+                if (read >= low && read <= high) {
+                    value = read;
+                    return Asked::answered;
+                }
+                std::fputs(rangeMessage, out);
+                break;
+        }
+        discardRestOfLine(in, last);
+    }
+}
+
+}  // namespace
+
+AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar) {
+    int c = std::getc(in);
+    while (isSpace(c)) c = std::getc(in);
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        c = std::getc(in);
+    }
+    lastChar = c;
+    if (c == EOF) return AnswerRead::endOfInput;
+    if (!isDigit(c)) return AnswerRead::notANumber;
+
+    // The magnitude is held in 64 bits and stops growing once it is past every
+    // 32-bit value, so that any number of digits is safe.
+    constexpr std::int64_t kPastRange = std::int64_t{1} << 32;
+    std::int64_t magnitude = 0;
+    while (isDigit(c)) {
+        if (magnitude < kPastRange) magnitude = magnitude * 10 + (c - '0');
+        c = std::getc(in);
+    }
+    // The character after the number is the one "%*c" discards; it is gone already.
+    lastChar = c;
+    const std::int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue < INT32_MIN || signedValue > INT32_MAX) return AnswerRead::tooLarge;
+    value = static_cast<std::int32_t>(signedValue);
+    return AnswerRead::number;
+}
+
+bool askAnswers(std::FILE* in, std::FILE* out, Answers& answers) {
+    if (ask(in, out, "Number of rows? v=", 2, kMaxRows, "v must be from 2 to 75.\n", answers.v) !=
+        Asked::answered) {
+        return false;
+    }
+    if (ask(in, out, "Number of columns? b=", 1, kMaxColumns, "b must be from 1 to 100.\n",
+            answers.b) != Asked::answered) {
+        return false;
+    }
+    const std::int32_t cells = answers.v * answers.b;
+    char onesMessage[48];
+    std::snprintf(onesMessage, sizeof onesMessage, "u must be from 0 to %d.\n", cells);
+    if (ask(in, out, "Number of ones? u=", 0, cells, onesMessage, answers.u) != Asked::answered) {
+        return false;
+    }
+    return ask(in, out, "Maximum number of iterations? Niter=", INT32_MIN, INT32_MAX,
+               "Niter must be from -2147483648 to 2147483647.\n",
+               answers.Niter) == Asked::answered;
+}
+
+}  // namespace veldrim

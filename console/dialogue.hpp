@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace veldrim {
+
+// What became of one attempt to read an answer.
+enum class AnswerRead {
+    number,       // a number that fits 32 bits; stored in the value
+    tooLarge,     // digits, but beyond the 32-bit range; the value is not set
+    notANumber,   // no digit where the number should start, after an optional sign
+    endOfInput,   // input ended before a number was found
+};
+
+// Reads one answer the way "%d%*c" does for a well-formed one: skips white space
+// and line ends, takes an optional sign and the digits, then discards exactly one
+// more character, whatever it is, leaving the rest pending. Unlike scanf it never
+// overflows: a number too large for 32 bits is reported as such. lastChar receives
+// the character read last (EOF at the end of input), so that the caller knows
+// whether the line has already ended.
+AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar);
+
+// The four answers, each asked until it is a whole number within its range.
+struct Answers {
+    std::int32_t v;
+    std::int32_t b;
+    std::int32_t u;
+    std::int32_t Niter;
+};
+
+// Asks for v, b, u and Niter in this order. A prompt is flushed before its answer
+// is read; an answer that is not a number or out of range gets a one-line message,
+// the rest of its input line is discarded and the prompt is written again.
+// Returns false when input ends before the fourth number has been read.
+bool askAnswers(std::FILE* in, std::FILE* out, Answers& answers);
+
+}  // namespace veldrim

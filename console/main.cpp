@@ -1,0 +1,3 @@
+#include "console/run_sequence.hpp"
+
+int main() { return veldrim::runProgram(); }

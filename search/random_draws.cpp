@@ -1,0 +1,42 @@
+#include "search/random_draws.hpp"
+
+#include <cassert>
+
+namespace veldrim {
+
+namespace {
+std::uint32_t gState = 1;
+}
+
+void seedRandom(std::uint32_t seed) { gState = seed; }
+
+std::int32_t nextRandom() {
+    gState = gState * kRandomMultiplier + kRandomIncrement;
+    return static_cast<std::int32_t>((gState >> 16) & 0x7FFFu);
+}
+
+std::uint32_t randomState() { return gState; }
+
+void fillList(std::int32_t n, DrawList& list) {
+    assert(n >= 0 && n <= kMaxListItems);
+    for (std::int32_t i = 0; i < n; ++i) list.items[i] = i;
+    list.count = n;
+}
+
+std::int32_t drawFromList(DrawList& list) {
+    assert(list.count >= 0 && list.count <= kMaxListItems);
+    if (list.count == 0) return -1;
+    const std::int32_t r = nextRandom() % list.count;
+    const std::int32_t e = list.items[r];
+    for (std::int32_t i = r; i < list.count - 1; ++i) list.items[i] = list.items[i + 1];
+    --list.count;
+    return e;
+}
+
+void printList(DrawList list, std::FILE* out) {
+    std::fprintf(out, "%d (", list.count);
+    for (std::int32_t i = 0; i < list.count; ++i) std::fprintf(out, "%d ", list.items[i]);
+    std::fprintf(out, ")\n");
+}
+
+}  // namespace veldrim

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+
+#include "design/balance_bound.hpp"
+#include "design/incidence_matrix.hpp"
+#include "search/random_draws.hpp"
+
+namespace veldrim {
+
+// Everything one run works on, in storage of fixed size: the answers, the bound,
+// the working and best matrices with their measures, and the search loop's counters
+// and draw lists. Nothing in it is allocated, and it lives as long as the run.
+struct RunState {
+    std::int32_t v;
+    std::int32_t b;
+    std::int32_t u;
+    std::int32_t Niter;
+    BalanceBound bound;
+    IncidenceMatrix work;
+    IncidenceMatrix best;
+    std::int32_t Q;
+    std::int32_t bestQ;
+
+    std::int32_t it;
+    std::int32_t updts;
+    std::int32_t nmins;
+    // Set once the sweep numbered Niter has run, so that the sweep counter never has
+    // to step past the largest 32-bit value.
+    bool budgetSpent;
+    DrawList rowsFirst;
+    DrawList columnsFirst;
+    DrawList rowsSecond;
+    DrawList columnsSecond;
+    std::int32_t i1;
+    std::int32_t j1;
+    std::int32_t i2;
+    std::int32_t j2;
+    std::int32_t delta;
+
+    // When set and nonzero, the search stops before its next sweep as if its budget
+    // were spent. Written from a signal handler, hence the type.
+    const volatile std::sig_atomic_t* stopRequested;
+    // Steady-clock time, in nanoseconds, at which the progress output was last
+    // flushed; see writeProgressLine.
+    std::int64_t lastFlushNanos;
+};
+
+}  // namespace veldrim

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/session.hpp"
+
+namespace veldrim {
+namespace {
+
+using testing::kBanner;
+using testing::kPrompts;
+using testing::runSessionOn;
+
+std::string head(int v, int b, int u, int qStar) {
+    return kBanner + std::string(kPrompts) + "\ndiss(" + std::to_string(v) + "," +
+           std::to_string(b) + "," + std::to_string(u) + ") " + std::to_string(qStar) + "\n";
+}
+
+TEST(WholeRun, SeedOneReachesTheBoundInOneSweep) {
+    const auto run = runSessionOn("7\n7\n21\n50\n\n", 1);
+    const std::string expected =
+        head(7, 7, 21, 0) +
+        "it=  1, updts=  4, nmins= 1, Q=  0, bestQ=  0, Q*=  0\n"
+        "\n"
+        " 0 1 1 0 0 1 0   3   1 1 1 1 1 1\n"
+        " 1 1 0 1 0 0 0   3   1 1 1 1 1\n"
+        " 1 0 1 0 1 0 0   3   1 1 1 1\n"
+        " 0 0 0 1 1 1 0   3   1 1 1\n"
+        " 0 1 0 0 1 0 1   3   1 1\n"
+        " 1 0 0 0 0 1 1   3   1\n"
+        " 0 0 1 1 0 0 1   3  \n"
+        "\n"
+        " 3 3 3 3 3 3 3       0\n\n"
+        " OPTIMAL\n\n"
+        "Press any key to exit\n";
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(WholeRun, SeedThreeRecordsAMinimumAndRestarts) {
+    const auto run = runSessionOn("11\n11\n55\n4\n\n", 3);
+    const std::string lines =
+        "it=  1, updts= 20, nmins= 0, Q= 59, bestQ=110, Q*= 55\n"
+        "it=  2, updts=  0, nmins= 1, Q= 59, bestQ= 59, Q*= 55\n"
+        "it=  3, updts= 23, nmins= 1, Q= 61, bestQ= 59, Q*= 55\n"
+        "it=  4, updts=  1, nmins= 1, Q= 60, bestQ= 59, Q*= 55\n";
+    const std::string start = head(11, 11, 55, 55) + lines + "\n";
+    ASSERT_EQ(run.out.substr(0, start.size()), start);
+    // The report is of the recorded minimum (Q 59), not of the working matrix (60).
+    const std::string end = "      59\n\nPress any key to exit\n";
+    ASSERT_GE(run.out.size(), end.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - end.size()), end);
+    EXPECT_EQ(run.out.find("OPTIMAL"), std::string::npos);
+}
+
+TEST(WholeRun, StartingLocalMinimumRestartsEverySweepWhateverTheSeed) {
+    const std::string expected =
+        head(5, 3, 9, 0) +
+        "it=  1, updts=  0, nmins= 1, Q=  1, bestQ=  1, Q*=  0\n"
+        "it=  2, updts=  0, nmins= 2, Q=  1, bestQ=  1, Q*=  0\n"
+        "it=  3, updts=  0, nmins= 3, Q=  1, bestQ=  1, Q*=  0\n"
+        "\n 1 0 1   2   1 1 2 0\n 1 1 0   2   1 1 1\n 0 1 1   2   1 1\n 1 0 1   2   0\n"
+        " 0 1 0   1  \n\n 3 3 3       1\n\nPress any key to exit\n";
+    for (std::uint32_t seed : {1u, 3u, 2026u, 4294967295u}) {
+        EXPECT_EQ(runSessionOn("5\n3\n9\n3\n\n", seed).out, expected) << seed;
+    }
+}
+
+TEST(WholeRun, NoSweepWithoutBudgetOrAtTheBound) {
+    // Niter 0 or negative: the report of the cyclic starting matrix, total 7.
+    const std::string start =
+        "\n 1 1 1 0 0 0 0   3   2 1 0 0 1 2\n";
+    for (const char* input : {"7 7 21 0\n\n", "7 7 21 -5\n\n"}) {
+        const auto run = runSessionOn(input, 1);
+        const std::string prefix = head(7, 7, 21, 0) + start;
+        EXPECT_EQ(run.out.substr(0, prefix.size()), prefix) << input;
+        EXPECT_EQ(run.out.find("it="), std::string::npos);
+        EXPECT_NE(run.out.find(" 3 3 3 3 3 3 3       7\n\nPress any key to exit\n"),
+                  std::string::npos);
+    }
+    // Two rows always meet the bound: no sweep, whatever the budget.
+    const auto two = runSessionOn("2 5 6 100\n\n", 1);
+    EXPECT_EQ(two.out, head(2, 5, 6, 0) +
+                           "\n 1 0 1 0 1   3   1\n 1 1 0 1 0   3  \n\n 2 1 1 1 1       0\n\n"
+                           " OPTIMAL\n\nPress any key to exit\n");
+}
+
+TEST(WholeRun, LargestShapeWithoutSweepsReportsTheStartingMatrix) {
+    const auto run = runSessionOn("75\n100\n3750\n0\n\n", 1);
+    const std::string prefix = head(75, 100, 3750, 810300);
+    EXPECT_EQ(run.out.substr(0, prefix.size()), prefix);
+    EXPECT_NE(run.out.find(" 1089600\n\nPress any key to exit\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("OPTIMAL"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace veldrim
