@@ -1,6 +1,11 @@
 #include "console/run_sequence.hpp"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <ctime>
+
+#include <signal.h>
 
 #include "console/dialogue.hpp"
 #include "console/report.hpp"
@@ -10,7 +15,72 @@
 
 namespace veldrim {
 
+namespace {
+
+// Set by the interrupt handler; the search reads it before each sweep.
+volatile std::sig_atomic_t interruptRequested = 0;
+
+// Only sets the flag: the search notices it at the end of the sweep under way, and
+// everything else happens outside the handler.
+void onInterrupt(int) {
+    interruptRequested = 1;
+}
+
+// While alive, SIGINT sets interruptRequested instead of ending the program. The
+// handler is reset to the default on entry (SA_RESETHAND), so a second Ctrl-C ends
+// the program at once. A signal that the program inherited as ignored, as in a
+// background job of a script, stays ignored.
+class InterruptStopsSearch {
+  public:
+    InterruptStopsSearch() {
+        interruptRequested = 0;
+        if (sigaction(SIGINT, nullptr, &previous_) != 0 || previous_.sa_handler == SIG_IGN) {
+            return;
+        }
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        // SA_RESTART keeps a write to a slow terminal from failing with EINTR, which
+        // would otherwise count as a write error.
+        action.sa_flags = SA_RESETHAND | SA_RESTART;
+        installed_ = sigaction(SIGINT, &action, nullptr) == 0;
+    }
+    InterruptStopsSearch(const InterruptStopsSearch&) = delete;
+    InterruptStopsSearch& operator=(const InterruptStopsSearch&) = delete;
+    ~InterruptStopsSearch() {
+        if (installed_) sigaction(SIGINT, &previous_, nullptr);
+    }
+
+  private:
+    struct sigaction previous_ {};
+    bool installed_ = false;
+};
+
+// Flushes out and tells whether anything written to it has failed, now or earlier;
+// if so, writes a one-line message to err. The cause is named only when this flush
+// itself failed: a failed flush drops the buffer, so an earlier failure leaves no
+// cause behind. Callers flush where fresh text is pending, so that the cause is known.
+bool writeFailed(std::FILE* out, std::FILE* err) {
+    errno = 0;
+    const bool flushFailed = std::fflush(out) != 0;
+    const int cause = errno;
+    if (!flushFailed && std::ferror(out) == 0) return false;
+    if (flushFailed && cause != 0) {
+        std::fprintf(err, "veldrim: error writing standard output: %s\n", std::strerror(cause));
+    } else {
+        std::fputs("veldrim: error writing standard output\n", err);
+    }
+    return true;
+}
+
+}  // namespace
+
 int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed) {
+    return runSession(in, out, err, seed, Interrupts::leftAlone);
+}
+
+int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed,
+               Interrupts interrupts) {
     seedRandom(seed);
     std::fprintf(out, "\nGENERATION OF VELDRIMs. %s \n\n", kWebAddress);
 
@@ -18,6 +88,7 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
     if (!askAnswers(in, out, answers)) {
         std::fflush(out);
         std::fputs("\nInput ended before all four answers were given.\n", err);
+        writeFailed(out, err);
         return 1;
     }
 
@@ -31,22 +102,30 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
     s.bestQ = s.Q;
     copyMatrix(s.work, s.best, s.v, s.b);
     std::fprintf(out, "\ndiss(%d,%d,%d) %d\n", s.v, s.b, s.u, s.bound.qStar);
-    std::fflush(out);
+    // Nobody would see what a search finds once the output has failed.
+    if (writeFailed(out, err)) return 1;
     s.lastFlushNanos = steadyNanos();
 
-    runSearch(s, out);
+    if (interrupts == Interrupts::stopSearch) {
+        const InterruptStopsSearch during;
+        s.stopRequested = &interruptRequested;
+        runSearch(s, out);
+    } else {
+        runSearch(s, out);
+    }
 
     printReport(out, s.best, s.v, s.b);
     if (s.bestQ == s.bound.qStar) std::fputs(" OPTIMAL\n\n", out);
     std::fputs("Press any key to exit\n", out);
-    std::fflush(out);
+    // The exit prompt was not seen, so no key is waited for.
+    if (writeFailed(out, err)) return 1;
     std::getc(in);
     return 0;
 }
 
 int runProgram() {
     const auto seed = static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
-    return runSession(stdin, stdout, stderr, seed);
+    return runSession(stdin, stdout, stderr, seed, Interrupts::stopSearch);
 }
 
 }  // namespace veldrim
