@@ -8,14 +8,34 @@ namespace {
 std::uint32_t gState = 1;
 }
 
-void seedRandom(std::uint32_t seed) { gState = seed; }
+void seedRandom(std::uint32_t seed) {
+    gState = seed;
+}
 
 std::int32_t nextRandom() {
     gState = gState * kRandomMultiplier + kRandomIncrement;
     return static_cast<std::int32_t>((gState >> 16) & 0x7FFFu);
 }
 
-std::uint32_t randomState() { return gState; }
+std::uint32_t randomState() {
+    return gState;
+}
+
+RandomJump randomJump(std::int64_t steps) {
+    assert(steps >= 0);
+    RandomJump total{1u, 0u};
+    RandomJump power{kRandomMultiplier, kRandomIncrement};
+    while (steps > 0) {
+        if ((steps & 1) != 0) {
+            total = {total.multiplier * power.multiplier,
+                     total.increment * power.multiplier + power.increment};
+        }
+        power = {power.multiplier * power.multiplier,
+                 power.increment * power.multiplier + power.increment};
+        steps >>= 1;
+    }
+    return total;
+}
 
 void fillList(std::int32_t n, DrawList& list) {
     assert(n >= 0 && n <= kMaxListItems);

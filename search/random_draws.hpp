@@ -29,6 +29,21 @@ std::int32_t nextRandom();
 // it back with seedRandom.
 std::uint32_t randomState();
 
+// The generator advanced by a fixed number of steps at once: since each step is
+// the affine map x -> a*x + c (mod 2^32), any number of steps is one such map.
+struct RandomJump {
+    std::uint32_t multiplier;
+    std::uint32_t increment;
+};
+
+// The map of `steps` generator steps (steps >= 0), found by repeated squaring.
+RandomJump randomJump(std::int64_t steps);
+
+// The state that `jump` steps lead to from `state`.
+constexpr std::uint32_t applyJump(RandomJump jump, std::uint32_t state) {
+    return state * jump.multiplier + jump.increment;
+}
+
 // Replaces whatever the list held with the indices 0 .. n-1. Needs 0 <= n <= 100.
 void fillList(std::int32_t n, DrawList& list);
 

@@ -6,6 +6,7 @@
 #include "design/balance_bound.hpp"
 #include "design/incidence_matrix.hpp"
 #include "search/random_draws.hpp"
+#include "search/sweep_tables.hpp"
 
 namespace veldrim {
 
@@ -45,6 +46,9 @@ struct RunState {
     // Steady-clock time, in nanoseconds, at which the progress output was last
     // flushed; see writeProgressLine.
     std::int64_t lastFlushNanos;
+
+    // The fast sweep's view of the working matrix.
+    SweepTables tables;
 };
 
 }  // namespace veldrim

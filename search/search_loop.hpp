@@ -15,6 +15,14 @@ void startSearch(RunState& s);
 // Returns false, having done nothing, when the search is over.
 bool runSweep(RunState& s, std::FILE* out);
 
+// The pass over all candidates of one sweep, applying each improving legal
+// interchange and counting it in updts.
+using CandidateSweep = void (*)(RunState& s);
+
+// runSweep with the given pass over the candidates in place of the fast one; the
+// counting of minima, the records, the progress line and the restarts stay the same.
+bool runSweepWith(RunState& s, std::FILE* out, CandidateSweep sweep);
+
 // The whole improvement phase: startSearch, then sweeps until runSweep says the
 // search is over. Leaves the best matrix and bestQ final.
 void runSearch(RunState& s, std::FILE* out);

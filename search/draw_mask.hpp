@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+
+#include "search/random_draws.hpp"
+
+namespace veldrim {
+
+// A draw list of the indices 0 .. n-1 (n <= 128) held as a 128-bit set. Since the
+// list keeps its remaining items in increasing order, the item at position r is the
+// r-th smallest index still in the set, so a draw here takes exactly the item that
+// drawFromList takes from a DrawList filled with n, for the same generator result.
+struct DrawMask {
+    std::uint64_t low;
+    std::uint64_t high;
+    std::int32_t count;
+};
+
+constexpr DrawMask fullMask(std::int32_t n) {
+    return {n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1,
+            n <= 64 ? 0 : (n >= 128 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n - 64)) - 1), n};
+}
+
+// x mod n for 0 <= x < 2^15 and 1 <= n <= 128 without a division: with
+// m = floor((2^32 - 1) / n) + 1, floor(x * m / 2^32) is floor(x / n), because the
+// rounding error stays below 2^-17 while a fraction x/n lies at least 1/n below the
+// next whole number.
+struct ModuloTable {
+    std::uint64_t magic[129];
+    constexpr ModuloTable() : magic{} {
+        for (std::uint64_t n = 1; n <= 128; ++n) magic[n] = 0xFFFFFFFFull / n + 1;
+    }
+};
+inline constexpr ModuloTable kModulo{};
+
+inline std::int32_t moduloSmall(std::uint32_t x, std::int32_t n) {
+    const auto q = static_cast<std::uint32_t>((x * kModulo.magic[n]) >> 32);
+    return static_cast<std::int32_t>(x - q * static_cast<std::uint32_t>(n));
+}
+
+// Position of the r-th set bit (from 0) of w; w holds more than r set bits.
+inline std::int32_t selectBit(std::uint64_t w, std::int32_t r) {
+    std::int32_t base = 0;
+    for (std::int32_t width = 32; width >= 8; width >>= 1) {
+        const std::uint64_t part = w & ((std::uint64_t{1} << width) - 1);
+        const std::int32_t c = __builtin_popcountll(part);
+        if (r >= c) {
+            r -= c;
+            w >>= width;
+            base += width;
+        }
+    }
+    for (; r > 0; --r) w &= w - 1;
+    return base + __builtin_ctzll(w);
+}
+
+// Steps the generator state once and draws from the set as drawFromList would.
+// The set is not empty.
+inline std::int32_t drawFromMask(DrawMask& mask, std::uint32_t& state) {
+    state = state * kRandomMultiplier + kRandomIncrement;
+    const std::int32_t r = moduloSmall((state >> 16) & 0x7FFFu, mask.count);
+    const std::int32_t lowCount = __builtin_popcountll(mask.low);
+    std::int32_t item;
+    if (r < lowCount) {
+        item = selectBit(mask.low, r);
+        mask.low &= ~(std::uint64_t{1} << item);
+    } else {
+        item = 64 + selectBit(mask.high, r - lowCount);
+        mask.high &= ~(std::uint64_t{1} << (item - 64));
+    }
+    --mask.count;
+    return item;
+}
+
+}  // namespace veldrim
