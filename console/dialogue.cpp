@@ -12,7 +12,9 @@ bool isSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
 
 void discardRestOfLine(std::FILE* in, int lastChar) {
     int c = lastChar;
@@ -98,8 +100,7 @@ bool askAnswers(std::FILE* in, std::FILE* out, Answers& answers) {
         return false;
     }
     return ask(in, out, "Maximum number of iterations? Niter=", INT32_MIN, INT32_MAX,
-               "Niter must be from -2147483648 to 2147483647.\n",
-               answers.Niter) == Asked::answered;
+               "Niter must be from -2147483648 to 2147483647.\n", answers.Niter) == Asked::answered;
 }
 
 }  // namespace veldrim

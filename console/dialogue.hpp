@@ -7,10 +7,10 @@ namespace veldrim {
 
 // What became of one attempt to read an answer.
 enum class AnswerRead {
-    number,       // a number that fits 32 bits; stored in the value
-    tooLarge,     // digits, but beyond the 32-bit range; the value is not set
-    notANumber,   // no digit where the number should start, after an optional sign
-    endOfInput,   // input ended before a number was found
+    number,      // a number that fits 32 bits; stored in the value
+    tooLarge,    // digits, but beyond the 32-bit range; the value is not set
+    notANumber,  // no digit where the number should start, after an optional sign
+    endOfInput,  // input ended before a number was found
 };
 
 // Reads one answer the way "%d%*c" does for a well-formed one: skips white space

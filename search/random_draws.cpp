@@ -8,18 +8,14 @@ namespace {
 std::uint32_t gState = 1;
 }
 
-void seedRandom(std::uint32_t seed) {
-    gState = seed;
-}
+void seedRandom(std::uint32_t seed) { gState = seed; }
 
 std::int32_t nextRandom() {
     gState = gState * kRandomMultiplier + kRandomIncrement;
     return static_cast<std::int32_t>((gState >> 16) & 0x7FFFu);
 }
 
-std::uint32_t randomState() {
-    return gState;
-}
+std::uint32_t randomState() { return gState; }
 
 RandomJump randomJump(std::int64_t steps) {
     assert(steps >= 0);

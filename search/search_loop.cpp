@@ -14,9 +14,7 @@ void startSearch(RunState& s) {
     s.tables.current = false;
 }
 
-bool runSweep(RunState& s, std::FILE* out) {
-    return runSweepWith(s, out, sweepFast);
-}
+bool runSweep(RunState& s, std::FILE* out) { return runSweepWith(s, out, sweepFast); }
 
 bool runSweepWith(RunState& s, std::FILE* out, CandidateSweep sweep) {
     if (s.budgetSpent || s.it > s.Niter) return false;

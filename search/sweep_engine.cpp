@@ -269,16 +269,12 @@ VELDRIM_INLINE void sweepBody(RunState& s) {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2,popcnt,bmi"))) void sweepAvx2(RunState& s) {
-    sweepBody(s);
-}
+__attribute__((target("avx2,popcnt,bmi"))) void sweepAvx2(RunState& s) { sweepBody(s); }
 #endif
 
 }  // namespace
 
-void sweepPortable(RunState& s) {
-    sweepBody(s);
-}
+void sweepPortable(RunState& s) { sweepBody(s); }
 
 void buildSweepTables(RunState& s) {
     SweepTables& t = s.tables;

@@ -75,7 +75,8 @@ TEST(ReadAnswer, LeavesTheRestOfTheLinePending) {
 
 TEST(Dialogue, AnswersOnSeparateLinesTypedAheadOrCommaSeparated) {
     const std::string expected = kBanner + std::string(kPrompts) + kThreeByThreeTail;
-    for (const char* input : {"3\n3\n6\n5\n\n", "3 3 6 5\n\n", "3,3,6,5\n\n", "3\n\n\n  3 6\n5\n\n"}) {
+    for (const char* input :
+         {"3\n3\n6\n5\n\n", "3 3 6 5\n\n", "3,3,6,5\n\n", "3\n\n\n  3 6\n5\n\n"}) {
         const auto run = runSessionOn(input, 1);
         EXPECT_EQ(run.out, expected) << input;
         EXPECT_EQ(run.err, "") << input;
@@ -100,15 +101,15 @@ TEST(Dialogue, BadAndOutOfRangeAnswersAreAskedAgain) {
         "76 3 3 3\n"     // v too large; the rest of the line goes with it
         "99999999999\n"  // too large for 32 bits
         "3\n"
-        "0\n"            // b too small
-        "101\n"          // b too large
-        "-\n"            // a sign alone
+        "0\n"    // b too small
+        "101\n"  // b too large
+        "-\n"    // a sign alone
         "3\n"
-        "10\n"           // u above v*b
-        "-1\n"           // u negative
+        "10\n"  // u above v*b
+        "-1\n"  // u negative
         "6\n"
-        "x5\n"           // Niter not a number
-        "5000000000\n"   // Niter beyond 32 bits
+        "x5\n"          // Niter not a number
+        "5000000000\n"  // Niter beyond 32 bits
         "5\n"
         "\n";
     const std::string expected =
@@ -121,7 +122,8 @@ TEST(Dialogue, BadAndOutOfRangeAnswersAreAskedAgain) {
         "Number of columns? b=Please answer with a whole number.\n" +
         "Number of columns? b=Number of ones? u=u must be from 0 to 9.\n" +
         "Number of ones? u=u must be from 0 to 9.\n" +
-        "Number of ones? u=Maximum number of iterations? Niter=Please answer with a whole number.\n" +
+        "Number of ones? u=Maximum number of iterations? Niter=Please answer with a whole "
+        "number.\n" +
         "Maximum number of iterations? Niter=Niter must be from -2147483648 to 2147483647.\n" +
         "Maximum number of iterations? Niter=" + kThreeByThreeTail;
     const auto run = runSessionOn(input, 1);

@@ -18,21 +18,20 @@ std::string head(int v, int b, int u, int qStar) {
 
 TEST(WholeRun, SeedOneReachesTheBoundInOneSweep) {
     const auto run = runSessionOn("7\n7\n21\n50\n\n", 1);
-    const std::string expected =
-        head(7, 7, 21, 0) +
-        "it=  1, updts=  4, nmins= 1, Q=  0, bestQ=  0, Q*=  0\n"
-        "\n"
-        " 0 1 1 0 0 1 0   3   1 1 1 1 1 1\n"
-        " 1 1 0 1 0 0 0   3   1 1 1 1 1\n"
-        " 1 0 1 0 1 0 0   3   1 1 1 1\n"
-        " 0 0 0 1 1 1 0   3   1 1 1\n"
-        " 0 1 0 0 1 0 1   3   1 1\n"
-        " 1 0 0 0 0 1 1   3   1\n"
-        " 0 0 1 1 0 0 1   3  \n"
-        "\n"
-        " 3 3 3 3 3 3 3       0\n\n"
-        " OPTIMAL\n\n"
-        "Press any key to exit\n";
+    const std::string expected = head(7, 7, 21, 0) +
+                                 "it=  1, updts=  4, nmins= 1, Q=  0, bestQ=  0, Q*=  0\n"
+                                 "\n"
+                                 " 0 1 1 0 0 1 0   3   1 1 1 1 1 1\n"
+                                 " 1 1 0 1 0 0 0   3   1 1 1 1 1\n"
+                                 " 1 0 1 0 1 0 0   3   1 1 1 1\n"
+                                 " 0 0 0 1 1 1 0   3   1 1 1\n"
+                                 " 0 1 0 0 1 0 1   3   1 1\n"
+                                 " 1 0 0 0 0 1 1   3   1\n"
+                                 " 0 0 1 1 0 0 1   3  \n"
+                                 "\n"
+                                 " 3 3 3 3 3 3 3       0\n\n"
+                                 " OPTIMAL\n\n"
+                                 "Press any key to exit\n";
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.status, 0);
 }
@@ -68,8 +67,7 @@ TEST(WholeRun, StartingLocalMinimumRestartsEverySweepWhateverTheSeed) {
 
 TEST(WholeRun, NoSweepWithoutBudgetOrAtTheBound) {
     // Niter 0 or negative: the report of the cyclic starting matrix, total 7.
-    const std::string start =
-        "\n 1 1 1 0 0 0 0   3   2 1 0 0 1 2\n";
+    const std::string start = "\n 1 1 1 0 0 0 0   3   2 1 0 0 1 2\n";
     for (const char* input : {"7 7 21 0\n\n", "7 7 21 -5\n\n"}) {
         const auto run = runSessionOn(input, 1);
         const std::string prefix = head(7, 7, 21, 0) + start;

@@ -8,7 +8,7 @@ namespace veldrim::testing {
 
 // A write stream whose whole contents can be taken as a string.
 class Capture {
-public:
+  public:
     Capture() : stream_(open_memstream(&text_, &size_)) {}
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
@@ -22,7 +22,7 @@ public:
         return std::string(text_, size_);
     }
 
-private:
+  private:
     char* text_ = nullptr;
     std::size_t size_ = 0;
     std::FILE* stream_;
@@ -30,7 +30,7 @@ private:
 
 // A read stream over a fixed text.
 class Feed {
-public:
+  public:
     explicit Feed(std::string text)
         : text_(std::move(text)),
           stream_(text_.empty() ? std::fopen("/dev/null", "r")
@@ -42,7 +42,7 @@ public:
     // How much of the text has not been read yet.
     long remaining() const { return static_cast<long>(text_.size()) - std::ftell(stream_); }
 
-private:
+  private:
     std::string text_;
     std::FILE* stream_;
 };

@@ -24,8 +24,7 @@ inline SessionResult runSessionOn(const std::string& input, std::uint32_t seed) 
     return {out.text(), err.text(), status, in.remaining()};
 }
 
-inline constexpr const char* kBanner =
-    "\nGENERATION OF VELDRIMs. https://example.org/veldrim \n\n";
+inline constexpr const char* kBanner = "\nGENERATION OF VELDRIMs. https://example.org/veldrim \n\n";
 inline constexpr const char* kPrompts =
     "Number of rows? v=Number of columns? b=Number of ones? u="
     "Maximum number of iterations? Niter=";
