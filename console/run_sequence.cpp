@@ -22,9 +22,7 @@ volatile std::sig_atomic_t interruptRequested = 0;
 
 // Only sets the flag: the search notices it at the end of the sweep under way, and
 // everything else happens outside the handler.
-void onInterrupt(int) {
-    interruptRequested = 1;
-}
+void onInterrupt(int) { interruptRequested = 1; }
 
 // While alive, SIGINT sets interruptRequested instead of ending the program. The
 // handler is reset to the default on entry (SA_RESETHAND), so a second Ctrl-C ends

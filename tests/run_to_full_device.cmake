@@ -1,0 +1,15 @@
+# Runs PROGRAM with INPUT on its standard input and its standard output on the
+# full device, where every write fails: the run must say so on standard error and
+# end with status 1.
+execute_process(COMMAND ${PROGRAM}
+  INPUT_FILE ${INPUT}
+  OUTPUT_FILE /dev/full
+  ERROR_VARIABLE err
+  RESULT_VARIABLE status)
+set(expected "veldrim: error writing standard output: No space left on device\n")
+if(NOT status EQUAL 1)
+  message(FATAL_ERROR "exit status ${status}, expected 1; stderr: ${err}")
+endif()
+if(NOT err STREQUAL expected)
+  message(FATAL_ERROR "standard error differs.\n--- got ---\n${err}--- expected ---\n${expected}")
+endif()

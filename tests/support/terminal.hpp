@@ -1,0 +1,199 @@
+#pragma once
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace veldrim::testing {
+
+// A program running on a pseudo-terminal, seen as a person at that terminal sees
+// it: what the program and the terminal's echo put on the screen, and keys typed.
+// Waits are for events, never for a time; the limit only keeps a broken program
+// from hanging the suite, and is generous for a loaded machine.
+class Terminal {
+  public:
+    static constexpr std::chrono::seconds kPatience{60};
+
+    explicit Terminal(const char* program) {
+        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            // As a shell starts a foreground job: SIGINT at its default, whatever the
+            // test runner inherited. NOFLSH keeps Ctrl-C from discarding output not
+            // yet read from the terminal, so that every line written reaches the
+            // screen.
+            std::signal(SIGINT, SIG_DFL);
+            termios modes{};
+            if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+                modes.c_lflag |= NOFLSH;
+                tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+            }
+            execl(program, program, static_cast<char*>(nullptr));
+            std::perror("exec");
+            _exit(127);
+        }
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+    ~Terminal() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+
+    bool started() const { return pid_ > 0 && master_ >= 0; }
+    pid_t pid() const { return pid_; }
+
+    // Everything shown so far, line ends as the terminal sends them ("\r\n").
+    const std::string& screen() const { return screen_; }
+
+    // Keys as typed: "\n" is Enter, "\x03" Ctrl-C, "\x04" Ctrl-D.
+    void type(const std::string& keys) {
+        std::size_t done = 0;
+        while (done < keys.size()) {
+            const ssize_t n = write(master_, keys.data() + done, keys.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    // Waits until the text appears on the screen after everything an earlier
+    // wait found. False when the program closes the terminal first or the limit
+    // passes.
+    bool waitFor(const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        for (;;) {
+            const std::size_t at = screen_.find(text, seen_);
+            if (at != std::string::npos) {
+                seen_ = at + text.size();
+                return true;
+            }
+            if (closed_ || !readSome(deadline)) return false;
+        }
+    }
+
+    // Waits until the program sits in a read of its standard input, the state in
+    // which it waits for a person to type. False if it ends or the limit passes.
+    bool waitUntilReading() {
+        return waitUntil([this] { return inReadOfStandardInput(); });
+    }
+
+    // Waits until the program no longer catches SIGINT.
+    bool waitUntilSigintNotCaught() {
+        return waitUntil([this] { return !catchesSigint(); });
+    }
+
+    // True while the program has not ended.
+    bool running() {
+        if (exited_) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            exited_ = true;
+            status_ = status;
+        }
+        return !exited_;
+    }
+
+    // Reads the screen to its end and waits for the program to end; returns its
+    // wait status, or -1 if it did not end within the limit.
+    int waitForExit() {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!closed_ && readSome(deadline)) {
+        }
+        while (running()) {
+            if (std::chrono::steady_clock::now() > deadline) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return status_;
+    }
+
+  private:
+    // Reads what the terminal holds, waiting for it up to the deadline. False once
+    // the program has closed the terminal or the deadline has passed.
+    bool readSome(std::chrono::steady_clock::time_point deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{master_, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) return true;
+        if (ready <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+            screen_.append(buffer, static_cast<std::size_t>(n));
+            return true;
+        }
+        if (n < 0 && errno == EINTR) return true;
+        // EIO: the last holder of the terminal's other side has closed it.
+        closed_ = true;
+        return false;
+    }
+
+    template <typename Condition>
+    bool waitUntil(Condition condition) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (running()) {
+            if (condition()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            // Output keeps flowing meanwhile, so that the program never blocks on
+            // a full terminal.
+            if (!closed_) {
+                readSome(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        return false;
+    }
+
+    // The first two fields of /proc/PID/syscall are the number of the system call
+    // the process is blocked in and its first argument, here the descriptor of
+    // standard input.
+    bool inReadOfStandardInput() const {
+        std::ifstream file("/proc/" + std::to_string(pid_) + "/syscall");
+        std::string call;
+        std::string descriptor;
+        file >> call >> descriptor;
+        return call == std::to_string(SYS_read) && descriptor == "0x0";
+    }
+
+    // The SigCgt line of /proc/PID/status is the mask of caught signals, in hex.
+    bool catchesSigint() const {
+        std::ifstream file("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(file, line)) {
+            if (line.rfind("SigCgt:", 0) == 0) {
+                const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+                return (mask >> (SIGINT - 1) & 1u) != 0;
+            }
+        }
+        return false;
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    std::string screen_;
+    std::size_t seen_ = 0;
+    bool closed_ = false;
+    bool exited_ = false;
+    int status_ = 0;
+};
+
+}  // namespace veldrim::testing
