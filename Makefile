@@ -1,7 +1,12 @@
 # Thin wrapper over CMake and Ninja.
 BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_TIME ?= 600
+PREFIX ?= /usr/local
+SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_COMPILER=clang++ -DVELDRIM_SANITIZE=ON -DVELDRIM_FUZZ=ON
 
-.PHONY: run test build clean
+.PHONY: run test build clean check fuzz fuzz-run install
 
 build:
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -15,5 +20,37 @@ test:
 	cmake --build $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure
 
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (under clang, which also builds the fuzzer), then a fuzz run of about a minute.
+check:
+	$(SANITIZE_CONFIGURE)
+	cmake --build $(SANITIZE_BUILD)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure
+	@$(MAKE) --no-print-directory fuzz-run FUZZ_TIME=60
+
+# Fuzzing by hand, FUZZ_TIME seconds (default ten minutes).
+fuzz:
+	$(SANITIZE_CONFIGURE)
+	cmake --build $(SANITIZE_BUILD) --target veldrim_dialogue_fuzzer
+	@$(MAKE) --no-print-directory fuzz-run
+
+# New inputs go to fuzz-run/corpus in the sanitized build directory, never into
+# the committed fuzz/corpus; an input that fails is kept in fuzz-run/artifacts and
+# the whole log in fuzz-run/fuzz.log. Only the summary is shown unless the run fails.
+FUZZ_DIR = $(SANITIZE_BUILD)/fuzz-run
+fuzz-run:
+	@mkdir -p $(FUZZ_DIR)/corpus $(FUZZ_DIR)/artifacts
+	@echo "fuzzing for $(FUZZ_TIME) s"
+	@$(SANITIZE_BUILD)/fuzz/veldrim_dialogue_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=30 \
+	  -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/ \
+	  $(FUZZ_DIR)/corpus fuzz/corpus >$(FUZZ_DIR)/fuzz.log 2>&1 \
+	  || { tail -n 60 $(FUZZ_DIR)/fuzz.log; echo "fuzzing failed; see $(FUZZ_DIR)"; exit 1; }
+	@grep -E '^Done [0-9]+ runs|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' \
+	  $(FUZZ_DIR)/fuzz.log
+
+# The program and its manual page under PREFIX (bin/, share/man/man1/).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -1,0 +1,24 @@
+# Installs the build in BUILD_DIR under a fresh PREFIX and checks what lands
+# there: the program, which runs, and its manual page.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+  OUTPUT_QUIET RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+execute_process(COMMAND ${PREFIX}/bin/veldrim
+  INPUT_FILE ${INPUT}
+  OUTPUT_VARIABLE out
+  RESULT_VARIABLE status)
+file(READ ${EXPECTED} expected)
+if(NOT status EQUAL 0 OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "the installed program ran wrong (status ${status}):\n${out}")
+endif()
+set(page ${PREFIX}/share/man/man1/veldrim.1)
+if(NOT EXISTS ${page})
+  message(FATAL_ERROR "no manual page at ${page}")
+endif()
+file(STRINGS ${page} title LIMIT_COUNT 1)
+if(NOT title MATCHES "^\\.TH VELDRIM 1 ")
+  message(FATAL_ERROR "${page} does not start as a section 1 page: ${title}")
+endif()
