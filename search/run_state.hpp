@@ -47,8 +47,17 @@ struct RunState {
     // flushed; see writeProgressLine.
     std::int64_t lastFlushNanos;
 
-    // The fast sweep's view of the working matrix.
+    // The starting matrix and its Q, kept for the restarts: every restart returns
+    // to this same matrix, the one buildCyclicMatrix builds for (v, b, u).
+    IncidenceMatrix start;
+    std::int32_t startQ;
+
+    // The fast sweep's view of the working matrix, valid while tablesCurrent, and
+    // its view of the starting matrix, kept once made.
     SweepTables tables;
+    SweepTables startTables;
+    bool tablesCurrent;
+    bool startTablesKept;
 };
 
 }  // namespace veldrim

@@ -11,7 +11,10 @@ void startSearch(RunState& s) {
     s.nmins = 0;
     s.it = 1;
     s.budgetSpent = false;
-    s.tables.current = false;
+    copyMatrix(s.work, s.start, s.v, s.b);
+    s.startQ = s.Q;
+    s.tablesCurrent = false;
+    s.startTablesKept = false;
 }
 
 bool runSweep(RunState& s, std::FILE* out) { return runSweepWith(s, out, sweepFast); }
@@ -35,8 +38,11 @@ bool runSweepWith(RunState& s, std::FILE* out, CandidateSweep sweep) {
     }
     writeProgressLine(s, out, started);
     if (s.updts == 0) {
-        s.Q = buildCyclicMatrix(s.work, s.v, s.b, s.u);
-        s.tables.current = false;
+        // Restart from the cyclic starting matrix, kept since the search began: the
+        // same block and the same Q as building it again.
+        copyMatrix(s.start, s.work, s.v, s.b);
+        s.Q = s.startQ;
+        s.tablesCurrent = false;
     }
     if (s.it == s.Niter) {
         s.budgetSpent = true;

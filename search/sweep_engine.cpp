@@ -6,11 +6,21 @@
 #include "search/draw_mask.hpp"
 #include "search/interchange.hpp"
 
+// The 32-byte vectors below never cross a call: every function that takes or
+// returns one is inlined. GCC's note that their calling convention differs with
+// and without AVX therefore concerns no code here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace veldrim {
 
 namespace {
 
+// Sixteen signed 16-bit lanes: sixteen consecutive columns of a table row.
+typedef std::int16_t Lanes16 __attribute__((vector_size(32)));
 constexpr std::int32_t kLanes = 16;
+
 // Added to the candidates that can never improve (a one in row i1, or no column at
 // all): every true comparison value lies in -7400 .. 7602, so a value raised by
 // this much never passes. Sums with it stay below 2^15.
@@ -18,22 +28,20 @@ constexpr std::int16_t kNever = 16384;
 
 #define VELDRIM_INLINE inline __attribute__((always_inline))
 
-// The vector types never cross a function boundary by value: their calling
-// convention differs with and without AVX.
-#define VELDRIM_SPLAT(x) (Lanes16{} + static_cast<std::int16_t>(x))
+VELDRIM_INLINE Lanes16 load(const std::int16_t* p) {
+    Lanes16 x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
 
-VELDRIM_INLINE bool anyLane(const Lanes16& x) {
+VELDRIM_INLINE void store(std::int16_t* p, Lanes16 x) { std::memcpy(p, &x, sizeof x); }
+
+VELDRIM_INLINE Lanes16 splat(std::int32_t x) { return Lanes16{} + static_cast<std::int16_t>(x); }
+
+VELDRIM_INLINE bool anyLane(Lanes16 x) {
     std::uint64_t w[4];
     std::memcpy(w, &x, sizeof w);
     return ((w[0] | w[1]) | (w[2] | w[3])) != 0;
-}
-
-VELDRIM_INLINE std::int32_t lane(const Lanes16* row, std::int32_t j) {
-    return row[j / kLanes][j % kLanes];
-}
-
-VELDRIM_INLINE void addToLane(Lanes16* row, std::int32_t j, std::int32_t x) {
-    row[j / kLanes][j % kLanes] = static_cast<std::int16_t>(row[j / kLanes][j % kLanes] + x);
 }
 
 VELDRIM_INLINE bool hasBit(const std::uint64_t* set, std::int32_t k) {
@@ -44,61 +52,82 @@ VELDRIM_INLINE void flipBit(std::uint64_t* set, std::int32_t k) {
     set[k >> 6] ^= std::uint64_t{1} << (k & 63);
 }
 
+VELDRIM_INLINE std::int32_t drawPosition(std::uint32_t& state, std::int32_t count) {
+    state = state * kRandomMultiplier + kRandomIncrement;
+    return moduloSmall((state >> 16) & 0x7FFFu, count);
+}
+
 // The per-block comparison values: for every column j2, weighted(i1, j2) +
 // distance(j1, j2), raised past any threshold where row i1 holds a one (j1 among
 // them) and in the lanes from b on. The block's candidate (i2, j2) improves exactly
 // when M[i2][j2] is a one and this value minus weighted(i2, j2) is below the row
-// threshold of i2.
+// threshold of i2. V is the number of vectors that cover the b columns.
+template <int V>
 struct Block {
-    Lanes16 value[kVectorsPerRow];
+    Lanes16 value[V];
     std::int32_t base;  // weighted(i1, j1) + 2
 };
 
-VELDRIM_INLINE void prepareBlock(const SweepTables& t, std::int32_t vectors, std::int32_t i1,
-                                 std::int32_t j1, Block& block) {
-    const Lanes16 never = VELDRIM_SPLAT(kNever);
-    for (std::int32_t x = 0; x < vectors; ++x) {
-        block.value[x] =
-            t.weighted[i1][x] + t.distance[j1][x] + (t.ones[i1][x] & never) + t.beyond[x];
+template <int V>
+VELDRIM_INLINE void prepareBlock(const SweepTables& t, std::int32_t i1, std::int32_t j1,
+                                 Block<V>& block) {
+    const Lanes16 never = splat(kNever);
+    for (std::int32_t x = 0; x < V; ++x) {
+        const std::int32_t at = x * kLanes;
+        block.value[x] = load(&t.weighted[i1][at]) + load(&t.distance[j1][at]) +
+                         (load(&t.ones[i1][at]) & never) + load(&t.beyond[at]);
     }
-    block.base = lane(t.weighted[i1], j1) + 2;
+    block.base = t.weighted[i1][j1] + 2;
 }
 
-VELDRIM_INLINE std::int32_t rowThreshold(const SweepTables& t, const Block& block, std::int32_t i1,
+VELDRIM_INLINE std::int32_t rowThreshold(const SweepTables& t, std::int32_t base, std::int32_t i1,
                                          std::int32_t i2, std::int32_t j1) {
-    return block.base + 2 * t.concurrence[i1][i2] - lane(t.weighted[i2], j1);
+    return base + 2 * t.concurrence[i1][i2] - t.weighted[i2][j1];
 }
 
-// Lanes set where the candidate (i2, j2) of the block improves.
-VELDRIM_INLINE void improvingLanes(const SweepTables& t, const Block& block, std::int32_t vectors,
-                                   std::int32_t i2, std::int32_t threshold, Lanes16* out) {
-    const Lanes16 limit = VELDRIM_SPLAT(threshold);
-    for (std::int32_t x = 0; x < vectors; ++x) {
-        out[x] = (block.value[x] - t.weighted[i2][x] < limit) & t.ones[i2][x];
-    }
+template <int V>
+VELDRIM_INLINE Lanes16 improvingLanes(const SweepTables& t, const Block<V>& block, std::int32_t i2,
+                                      std::int32_t x, Lanes16 limit) {
+    const std::int32_t at = x * kLanes;
+    return (block.value[x] - load(&t.weighted[i2][at]) < limit) & load(&t.ones[i2][at]);
 }
 
-VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block& block, std::int32_t vectors,
-                                std::int32_t i2, std::int32_t threshold) {
-    const Lanes16 limit = VELDRIM_SPLAT(threshold);
-    Lanes16 any = VELDRIM_SPLAT(0);
-    for (std::int32_t x = 0; x < vectors; ++x) {
-        any |= (block.value[x] - t.weighted[i2][x] < limit) & t.ones[i2][x];
+// Finds the rows i2 that hold an improving candidate of the block; they all hold a
+// zero in column j1, and none is i1. Returns whether there is one.
+template <int V>
+VELDRIM_INLINE bool findImprovingRows(const SweepTables& t, const Block<V>& block,
+                                      const std::uint64_t* rowsInUse, std::int32_t i1,
+                                      std::int32_t j1, std::uint64_t* rows) {
+    bool found = false;
+    for (std::int32_t half = 0; half < 2; ++half) {
+        std::uint64_t candidates = rowsInUse[half] & ~t.columnRows[j1][half];
+        std::uint64_t hits = 0;
+        while (candidates != 0) {
+            const std::int32_t bit = __builtin_ctzll(candidates);
+            candidates &= candidates - 1;
+            const std::int32_t i2 = half * 64 + bit;
+            const Lanes16 limit = splat(rowThreshold(t, block.base, i1, i2, j1));
+            Lanes16 any = improvingLanes(t, block, i2, 0, limit);
+            for (std::int32_t x = 1; x < V; ++x) any |= improvingLanes(t, block, i2, x, limit);
+            if (anyLane(any)) hits |= std::uint64_t{1} << bit;
+        }
+        rows[half] = hits;
+        found = found || hits != 0;
     }
-    return anyLane(any);
+    return found;
 }
 
 // Applies the legal, improving interchange (i1, i2, j1, j2) to the working matrix
 // and brings every table up to date with it; returns its change of Q.
-VELDRIM_INLINE std::int32_t applyTracked(RunState& s, std::int32_t vectors, std::int32_t i1,
-                                         std::int32_t i2, std::int32_t j1, std::int32_t j2) {
+template <int V>
+VELDRIM_INLINE std::int32_t applyTracked(RunState& s, std::int32_t i1, std::int32_t i2,
+                                         std::int32_t j1, std::int32_t j2) {
     SweepTables& t = s.tables;
     const std::int32_t v = s.v;
     const std::int32_t b = s.b;
     const std::int32_t lambda12 = t.concurrence[i1][i2];
-    const std::int32_t delta = lane(t.weighted[i2], j1) - lane(t.weighted[i2], j2) -
-                               lane(t.weighted[i1], j1) + lane(t.weighted[i1], j2) - 2 * lambda12 +
-                               lane(t.distance[j1], j2) - 2;
+    const std::int32_t delta = t.weighted[i2][j1] - t.weighted[i2][j2] - t.weighted[i1][j1] +
+                               t.weighted[i1][j2] - 2 * lambda12 + t.distance[j1][j2] - 2;
     assert(delta == interchangeDelta(s.work, v, b, i1, i2, j1, j2));
 
     // The third rows whose concurrences with i1 and i2 shift: those that differ in
@@ -109,174 +138,298 @@ VELDRIM_INLINE std::int32_t applyTracked(RunState& s, std::int32_t vectors, std:
     flipBit(differ, i2);
 
     applyInterchange(s.work, i1, i2, j1, j2);
-    t.ones[i1][j1 / kLanes][j1 % kLanes] = 0;
-    t.ones[i1][j2 / kLanes][j2 % kLanes] = -1;
-    t.ones[i2][j1 / kLanes][j1 % kLanes] = -1;
-    t.ones[i2][j2 / kLanes][j2 % kLanes] = 0;
+    t.ones[i1][j1] = 0;
+    t.ones[i1][j2] = -1;
+    t.ones[i2][j1] = -1;
+    t.ones[i2][j2] = 0;
     flipBit(t.columnRows[j1], i1);
     flipBit(t.columnRows[j1], i2);
     flipBit(t.columnRows[j2], i1);
     flipBit(t.columnRows[j2], i2);
+    flipBit(t.rowColumns[i1], j1);
+    flipBit(t.rowColumns[i1], j2);
+    flipBit(t.rowColumns[i2], j1);
+    flipBit(t.rowColumns[i2], j2);
 
     // New row i1 minus new row i2, lane by lane (ones hold -1 for a one).
-    Lanes16 change[kVectorsPerRow];
-    for (std::int32_t x = 0; x < vectors; ++x) change[x] = t.ones[i2][x] - t.ones[i1][x];
+    Lanes16 change[V];
+    for (std::int32_t x = 0; x < V; ++x) {
+        change[x] = load(&t.ones[i2][x * kLanes]) - load(&t.ones[i1][x * kLanes]);
+    }
+    // Sum over the shifting third rows k of e(k) * ones(k), with e(k) = +1 when row k
+    // holds its one in j2 (its concurrence with i1 rises) and -1 when in j1.
+    Lanes16 shifted[V];
+    for (std::int32_t x = 0; x < V; ++x) shifted[x] = Lanes16{};
 
-    Lanes16* w1 = t.weighted[i1];
-    Lanes16* w2 = t.weighted[i2];
     for (std::int32_t k = 0; k < v; ++k) {
         if (k == i1 || k == i2) continue;
         const std::int32_t l1 = t.concurrence[k][i1];
         const std::int32_t l2 = t.concurrence[k][i2];
-        Lanes16* wk = t.weighted[k];
+        std::int16_t* wk = t.weighted[k];
         // Row i1 left column j1 and entered j2, row i2 the other way round.
-        addToLane(wk, j1, l2 - l1);
-        addToLane(wk, j2, l1 - l2);
+        wk[j1] = static_cast<std::int16_t>(wk[j1] + l2 - l1);
+        wk[j2] = static_cast<std::int16_t>(wk[j2] + l1 - l2);
         if (!hasBit(differ, k)) continue;
-        // e = +1 when row k holds its one in j2: its concurrence with i1 rises.
-        const Lanes16* onesK = t.ones[k];
+        const std::int16_t* onesK = t.ones[k];
         if (hasBit(t.columnRows[j2], k)) {
-            for (std::int32_t x = 0; x < vectors; ++x) {
-                wk[x] += change[x];
-                w1[x] -= onesK[x];
-                w2[x] += onesK[x];
+            for (std::int32_t x = 0; x < V; ++x) {
+                store(&wk[x * kLanes], load(&wk[x * kLanes]) + change[x]);
+                shifted[x] += load(&onesK[x * kLanes]);
             }
             t.concurrence[k][i1] = t.concurrence[i1][k] = static_cast<std::int16_t>(l1 + 1);
             t.concurrence[k][i2] = t.concurrence[i2][k] = static_cast<std::int16_t>(l2 - 1);
         } else {
-            for (std::int32_t x = 0; x < vectors; ++x) {
-                wk[x] -= change[x];
-                w1[x] += onesK[x];
-                w2[x] -= onesK[x];
+            for (std::int32_t x = 0; x < V; ++x) {
+                store(&wk[x * kLanes], load(&wk[x * kLanes]) - change[x]);
+                shifted[x] -= load(&onesK[x * kLanes]);
             }
             t.concurrence[k][i1] = t.concurrence[i1][k] = static_cast<std::int16_t>(l1 - 1);
             t.concurrence[k][i2] = t.concurrence[i2][k] = static_cast<std::int16_t>(l2 + 1);
         }
     }
-    addToLane(w1, j1, lambda12);
-    addToLane(w1, j2, -lambda12);
-    addToLane(w2, j1, -lambda12);
-    addToLane(w2, j2, lambda12);
+    // weighted(i1, .) gains e(k) M[k][.] for each shifting row, weighted(i2, .) loses
+    // it; the ones hold -M.
+    std::int16_t* w1 = t.weighted[i1];
+    std::int16_t* w2 = t.weighted[i2];
+    for (std::int32_t x = 0; x < V; ++x) {
+        store(&w1[x * kLanes], load(&w1[x * kLanes]) - shifted[x]);
+        store(&w2[x * kLanes], load(&w2[x * kLanes]) + shifted[x]);
+    }
+    w1[j1] = static_cast<std::int16_t>(w1[j1] + lambda12);
+    w1[j2] = static_cast<std::int16_t>(w1[j2] - lambda12);
+    w2[j1] = static_cast<std::int16_t>(w2[j1] - lambda12);
+    w2[j2] = static_cast<std::int16_t>(w2[j2] + lambda12);
 
     // Column j1 changed in rows i1 (1 -> 0) and i2 (0 -> 1), column j2 the other way:
     // its distance to a third column j moves by 2 (M[i1][j] - M[i2][j]), which is
     // twice the change vector there. The distance between j1 and j2 stays.
-    const std::int32_t between = lane(t.distance[j1], j2);
-    Lanes16* d1 = t.distance[j1];
-    Lanes16* d2 = t.distance[j2];
-    for (std::int32_t x = 0; x < vectors; ++x) {
-        d1[x] += change[x] + change[x];
-        d2[x] -= change[x] + change[x];
+    std::int16_t* d1 = t.distance[j1];
+    std::int16_t* d2 = t.distance[j2];
+    const std::int16_t between = d1[j2];
+    for (std::int32_t x = 0; x < V; ++x) {
+        store(&d1[x * kLanes], load(&d1[x * kLanes]) + change[x] + change[x]);
+        store(&d2[x * kLanes], load(&d2[x * kLanes]) - change[x] - change[x]);
     }
-    d1[j1 / kLanes][j1 % kLanes] = 0;
-    d2[j2 / kLanes][j2 % kLanes] = 0;
-    d1[j2 / kLanes][j2 % kLanes] = static_cast<std::int16_t>(between);
-    d2[j1 / kLanes][j1 % kLanes] = static_cast<std::int16_t>(between);
+    d1[j1] = 0;
+    d2[j2] = 0;
+    d1[j2] = between;
+    d2[j1] = between;
     for (std::int32_t j = 0; j < b; ++j) {
-        if (j == j1 || j == j2) continue;
-        t.distance[j][j1 / kLanes][j1 % kLanes] = d1[j / kLanes][j % kLanes];
-        t.distance[j][j2 / kLanes][j2 % kLanes] = d2[j / kLanes][j % kLanes];
+        t.distance[j][j1] = d1[j];
+        t.distance[j][j2] = d2[j];
     }
     return delta;
 }
 
-// Level 3 and 4 of the block (i1, j1), which holds at least one improving
-// candidate: draws the rows i2 in order; a row other than i1 without an improving
-// column costs its b draws at once; the first row with one draws its columns until
-// the first improving j2, whose interchange is applied.
-VELDRIM_INLINE void descendInBlock(RunState& s, std::int32_t vectors, const Block& block,
-                                   const std::uint64_t* improvingRows, std::int32_t i1,
-                                   std::int32_t j1, std::uint32_t& state, RandomJump columnsJump) {
+// Levels 3 and 4 of the block (i1, j1), which holds an improving candidate in each
+// of the given rows. Only the positions that matter are followed through the draws:
+// those of the improving rows and of i1 in the row list, then those of the
+// improving columns in the column list; every other draw only moves them. A row
+// other than i1 without an improving column costs its b draws at once. The first
+// improving column drawn under the first improving row drawn is the move.
+template <int V>
+VELDRIM_INLINE void descendInBlock(RunState& s, const Block<V>& block, const std::uint64_t* rows,
+                                   std::int32_t i1, std::int32_t j1, std::uint32_t& state) {
     const SweepTables& t = s.tables;
-    DrawMask rows = fullMask(s.v);
-    for (;;) {
-        const std::int32_t i2 = drawFromMask(rows, state);
-        if (i2 == i1) continue;
-        if (!hasBit(improvingRows, i2)) {
-            state = applyJump(columnsJump, state);
+    std::int16_t position[kMaxListItems];
+    std::int16_t member[kMaxListItems];
+    std::int32_t members = 0;
+    for (std::int32_t half = 0; half < 2; ++half) {
+        for (std::uint64_t w = rows[half]; w != 0; w &= w - 1) {
+            const auto row = static_cast<std::int16_t>(half * 64 + __builtin_ctzll(w));
+            member[members] = row;
+            position[members] = row;
+            ++members;
+        }
+    }
+    std::int32_t positionOfI1 = i1;
+    std::int32_t i2 = -1;
+    for (std::int32_t count = s.v;; --count) {
+        const std::int32_t r = drawPosition(state, count);
+        std::int32_t hit = -1;
+        for (std::int32_t m = 0; m < members; ++m) {
+            if (position[m] == r) {
+                hit = m;
+            } else if (position[m] > r) {
+                --position[m];
+            }
+        }
+        if (hit >= 0) {
+            i2 = member[hit];
+            break;
+        }
+        if (r == positionOfI1) {
+            positionOfI1 = -1;  // drawn: no column draws follow it
             continue;
         }
-        Lanes16 improving[kVectorsPerRow];
-        improvingLanes(t, block, vectors, i2, rowThreshold(t, block, i1, i2, j1), improving);
-        std::uint64_t columns[2] = {0, 0};
-        for (std::int32_t j = 0; j < s.b; ++j) {
-            if (lane(improving, j) != 0) columns[j >> 6] |= std::uint64_t{1} << (j & 63);
+        if (positionOfI1 > r) --positionOfI1;
+        state = applyJump(t.columnsJump, state);
+    }
+
+    const Lanes16 limit = splat(rowThreshold(t, block.base, i1, i2, j1));
+    members = 0;
+    for (std::int32_t x = 0; x < V; ++x) {
+        const Lanes16 lanes = improvingLanes(t, block, i2, x, limit);
+        for (std::int32_t l = 0; l < kLanes; ++l) {
+            if (lanes[l] != 0) {
+                member[members] = static_cast<std::int16_t>(x * kLanes + l);
+                position[members] = member[members];
+                ++members;
+            }
         }
-        DrawMask order = fullMask(s.b);
-        for (;;) {
-            const std::int32_t j2 = drawFromMask(order, state);
-            if (hasBit(columns, j2)) {
+    }
+    for (std::int32_t count = s.b;; --count) {
+        const std::int32_t r = drawPosition(state, count);
+        for (std::int32_t m = 0; m < members; ++m) {
+            if (position[m] == r) {
+                const std::int32_t j2 = member[m];
                 s.i1 = i1;
                 s.j1 = j1;
                 s.i2 = i2;
                 s.j2 = j2;
-                s.delta = applyTracked(s, vectors, i1, i2, j1, j2);
+                s.delta = applyTracked<V>(s, i1, i2, j1, j2);
                 s.Q += s.delta;
                 ++s.updts;
                 return;
             }
+            if (position[m] > r) --position[m];
         }
     }
 }
 
+// Judges the blocks of row i1 in column order, on the matrix as it stands, until
+// one holds an improving candidate: the blocks judged without one go into `idle`,
+// and the column of the first improving block (or -1) is returned with its rows.
+template <int V>
+VELDRIM_INLINE std::int32_t firstImprovingBlock(const SweepTables& t,
+                                                const std::uint64_t* rowsInUse, std::int32_t i1,
+                                                std::uint64_t* idle, std::uint64_t* rows) {
+    for (std::int32_t half = 0; half < 2; ++half) {
+        for (std::uint64_t w = t.rowColumns[i1][half]; w != 0; w &= w - 1) {
+            const std::int32_t j1 = half * 64 + __builtin_ctzll(w);
+            Block<V> block;
+            prepareBlock<V>(t, i1, j1, block);
+            if (findImprovingRows<V>(t, block, rowsInUse, i1, j1, rows)) return j1;
+            flipBit(idle, j1);
+        }
+    }
+    return -1;
+}
+
+template <int V>
 VELDRIM_INLINE void sweepBody(RunState& s) {
-    if (!s.tables.current) buildSweepTables(s);
     const std::int32_t v = s.v;
     const std::int32_t b = s.b;
-    const std::int32_t vectors = (b + kLanes - 1) / kLanes;
-    // Draws of one (i1, j1) block: v rows at level 3, and b columns under each of
-    // the v - 1 rows other than i1.
-    const RandomJump blockJump = randomJump(v + static_cast<std::int64_t>(v - 1) * b);
-    const RandomJump columnsJump = randomJump(b);
-    const std::uint64_t rowsInUse[2] = {fullMask(v).low, fullMask(v).high};
     const SweepTables& t = s.tables;
+    const DrawMask allRows = fullMask(v);
+    const std::uint64_t rowsInUse[2] = {allRows.low, allRows.high};
 
     std::uint32_t state = randomState();
-    DrawMask firstRows = fullMask(v);
+    DrawMask firstRows = allRows;
     for (std::int32_t p1 = 0; p1 < v; ++p1) {
         const std::int32_t i1 = drawFromMask(firstRows, state);
+        std::uint64_t idle[2] = {0, 0};
+        std::uint64_t firstRowsFound[2];
+        const std::int32_t first = firstImprovingBlock<V>(t, rowsInUse, i1, idle, firstRowsFound);
+        // Without an improving block in row i1 the whole pass under it moves
+        // nothing, and its draws are skipped at once.
+        if (first < 0) {
+            state = applyJump(t.passJump, state);
+            continue;
+        }
+        // Until the first move of this pass the matrix is the one just judged, so
+        // those judgements stand; after it, every block is judged when it comes.
+        bool moved = false;
         DrawMask firstColumns = fullMask(b);
         for (std::int32_t p2 = 0; p2 < b; ++p2) {
             const std::int32_t j1 = drawFromMask(firstColumns, state);
-            const std::uint32_t blockStart = state;
-            state = applyJump(blockJump, blockStart);
+            std::uint32_t inBlock = state;
+            // Whatever the block does, its draws end here.
+            state = applyJump(t.blockJump, state);
             // A zero at (i1, j1) makes every candidate of the block illegal.
-            if (t.ones[i1][j1 / kLanes][j1 % kLanes] == 0) continue;
-
-            Block block;
-            prepareBlock(t, vectors, i1, j1, block);
-            std::uint64_t improvingRows[2] = {0, 0};
-            bool any = false;
-            for (std::int32_t half = 0; half < 2; ++half) {
-                std::uint64_t candidates = rowsInUse[half] & ~t.columnRows[j1][half];
-                while (candidates != 0) {
-                    const std::int32_t i2 = half * 64 + __builtin_ctzll(candidates);
-                    candidates &= candidates - 1;
-                    if (rowImproves(t, block, vectors, i2, rowThreshold(t, block, i1, i2, j1))) {
-                        improvingRows[half] |= std::uint64_t{1} << (i2 & 63);
-                        any = true;
-                    }
-                }
+            if (t.ones[i1][j1] == 0) continue;
+            if (!moved && hasBit(idle, j1)) continue;
+            Block<V> block;
+            prepareBlock<V>(t, i1, j1, block);
+            std::uint64_t rows[2];
+            if (!moved && j1 == first) {
+                rows[0] = firstRowsFound[0];
+                rows[1] = firstRowsFound[1];
+            } else if (!findImprovingRows<V>(t, block, rowsInUse, i1, j1, rows)) {
+                continue;
             }
-            // No improving candidate: the block's draws change nothing, and the
-            // generator has been advanced past them already.
-            if (!any) continue;
-            std::uint32_t inBlock = blockStart;
-            descendInBlock(s, vectors, block, improvingRows, i1, j1, inBlock, columnsJump);
+            descendInBlock<V>(s, block, rows, i1, j1, inBlock);
+            moved = true;
         }
     }
     seedRandom(state);
 }
 
+template <int V>
+VELDRIM_INLINE void sweepWithVectors(RunState& s) {
+    if constexpr (V > 1) {
+        if ((s.b + kLanes - 1) / kLanes < V) {
+            sweepWithVectors<V - 1>(s);
+            return;
+        }
+    }
+    sweepBody<V>(s);
+}
+
+// Copies the part of the tables that the shape uses.
+void copyTables(const SweepTables& from, SweepTables& to, std::int32_t v, std::int32_t b) {
+    const std::size_t rowBytes = sizeof from.weighted[0];
+    std::memcpy(to.weighted, from.weighted, rowBytes * v);
+    std::memcpy(to.ones, from.ones, rowBytes * v);
+    std::memcpy(to.distance, from.distance, rowBytes * b);
+    std::memcpy(to.beyond, from.beyond, sizeof from.beyond);
+    std::memcpy(to.concurrence, from.concurrence, sizeof from.concurrence[0] * v);
+    std::memcpy(to.columnRows, from.columnRows, sizeof from.columnRows[0] * b);
+    std::memcpy(to.rowColumns, from.rowColumns, sizeof from.rowColumns[0] * v);
+    to.blockJump = from.blockJump;
+    to.columnsJump = from.columnsJump;
+    to.passJump = from.passJump;
+}
+
+// Brings the tables in line with the working matrix, which holds the starting
+// matrix whenever they are out of date: built once, copied at every restart.
+void makeTablesCurrent(RunState& s) {
+    if (s.tablesCurrent) return;
+    if (s.startTablesKept) {
+        copyTables(s.startTables, s.tables, s.v, s.b);
+    } else {
+        buildSweepTables(s);
+        copyTables(s.tables, s.startTables, s.v, s.b);
+        s.startTablesKept = true;
+    }
+    s.tablesCurrent = true;
+}
+
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2,popcnt,bmi"))) void sweepAvx2(RunState& s) { sweepBody(s); }
+__attribute__((target("avx2,popcnt,bmi"))) void sweepAvx2(RunState& s) { sweepWithVectors<7>(s); }
 #endif
 
 }  // namespace
 
-void sweepPortable(RunState& s) { sweepBody(s); }
+void sweepPortable(RunState& s) {
+    makeTablesCurrent(s);
+    sweepWithVectors<7>(s);
+}
+
+void sweepFast(RunState& s) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (avx2) {
+        makeTablesCurrent(s);
+        sweepAvx2(s);
+        return;
+    }
+#endif
+    sweepPortable(s);
+}
 
 void buildSweepTables(RunState& s) {
+    static_assert((kMaxColumns + kLanes - 1) / kLanes <= 7, "seven vectors cover every row");
     SweepTables& t = s.tables;
     const std::int32_t v = s.v;
     const std::int32_t b = s.b;
@@ -285,27 +438,26 @@ void buildSweepTables(RunState& s) {
     for (std::int32_t i = 0; i < v; ++i) {
         for (std::int32_t j = 0; j < b; ++j) {
             if (m.cells[i][j] != 0) {
-                t.ones[i][j / kLanes][j % kLanes] = -1;
+                t.ones[i][j] = -1;
                 flipBit(t.columnRows[j], i);
+                flipBit(t.rowColumns[i], j);
             }
         }
     }
-    for (std::int32_t j = b; j < kVectorsPerRow * kLanes; ++j)
-        t.beyond[j / kLanes][j % kLanes] = kNever;
+    for (std::int32_t j = b; j < kTableLanes; ++j) t.beyond[j] = kNever;
     for (std::int32_t k = 0; k < v; ++k) {
         for (std::int32_t l = k + 1; l < v; ++l) {
-            std::int32_t x = 0;
-            for (std::int32_t j = 0; j < b; ++j) x += (m.cells[k][j] != 0 && m.cells[l][j] != 0);
+            const std::int32_t x = __builtin_popcountll(t.rowColumns[k][0] & t.rowColumns[l][0]) +
+                                   __builtin_popcountll(t.rowColumns[k][1] & t.rowColumns[l][1]);
             t.concurrence[k][l] = t.concurrence[l][k] = static_cast<std::int16_t>(x);
         }
     }
     for (std::int32_t k = 0; k < v; ++k) {
         for (std::int32_t i = 0; i < v; ++i) {
             const std::int32_t lambda = t.concurrence[k][i];
-            if (lambda == 0) continue;
-            const Lanes16 weight = VELDRIM_SPLAT(lambda);
-            for (std::int32_t x = 0; x < kVectorsPerRow; ++x) {
-                t.weighted[k][x] += t.ones[i][x] & weight;
+            for (std::int32_t j = 0; j < b; ++j) {
+                t.weighted[k][j] =
+                    static_cast<std::int16_t>(t.weighted[k][j] + (t.ones[i][j] & lambda));
             }
         }
     }
@@ -313,21 +465,13 @@ void buildSweepTables(RunState& s) {
         for (std::int32_t l = 0; l < b; ++l) {
             const std::int32_t d = __builtin_popcountll(t.columnRows[j][0] ^ t.columnRows[l][0]) +
                                    __builtin_popcountll(t.columnRows[j][1] ^ t.columnRows[l][1]);
-            t.distance[j][l / kLanes][l % kLanes] = static_cast<std::int16_t>(d);
+            t.distance[j][l] = static_cast<std::int16_t>(d);
         }
     }
-    t.current = true;
-}
-
-void sweepFast(RunState& s) {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    if (avx2) {
-        sweepAvx2(s);
-        return;
-    }
-#endif
-    sweepPortable(s);
+    const std::int64_t blockDraws = v + static_cast<std::int64_t>(v - 1) * b;
+    t.blockJump = randomJump(blockDraws);
+    t.columnsJump = randomJump(b);
+    t.passJump = randomJump(b * (1 + blockDraws));
 }
 
 }  // namespace veldrim

@@ -94,7 +94,7 @@ TEST(SweepEngine, TablesStayExactAfterEverySweep) {
     int checked = 0;
     startSearch(*s);
     while (runSweepWith(*s, out.stream(), sweepFast)) {
-        if (!s->tables.current) continue;  // a restart; rebuilt by the next sweep
+        if (!s->tablesCurrent) continue;  // a restart; rebuilt by the next sweep
         auto fresh = std::make_unique<RunState>(*s);
         buildSweepTables(*fresh);
         ASSERT_EQ(std::memcmp(&fresh->tables, &s->tables, sizeof s->tables), 0) << "it " << s->it;
