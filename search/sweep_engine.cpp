@@ -36,7 +36,17 @@ VELDRIM_INLINE Lanes16 load(const std::int16_t* p) {
 
 VELDRIM_INLINE void store(std::int16_t* p, Lanes16 x) { std::memcpy(p, &x, sizeof x); }
 
-VELDRIM_INLINE Lanes16 splat(std::int32_t x) { return Lanes16{} + static_cast<std::int16_t>(x); }
+// The value in every lane, by a shuffle of lane 0: the compilers turn this into
+// one broadcast, where adding a scalar to a vector becomes sixteen insertions.
+VELDRIM_INLINE Lanes16 splat(std::int32_t x) {
+    Lanes16 lane0 = {};
+    lane0[0] = static_cast<std::int16_t>(x);
+#if defined(__clang__)
+    return __builtin_shufflevector(lane0, lane0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+#else
+    return __builtin_shuffle(lane0, Lanes16{});
+#endif
+}
 
 VELDRIM_INLINE bool anyLane(Lanes16 x) {
     std::uint64_t w[4];
