@@ -7,9 +7,9 @@
 #include "search/interchange.hpp"
 
 // The 32-byte vectors below never cross a call: every function that takes or
-// returns one is inlined. GCC's note that their calling convention differs with
-// and without AVX therefore concerns no code here.
-#if defined(__GNUC__) && !defined(__clang__)
+// returns one is inlined. The compilers' note that their calling convention
+// differs with and without AVX therefore concerns no code here.
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
@@ -119,7 +119,8 @@ VELDRIM_INLINE bool findImprovingRows(const SweepTables& t, const Block<V>& bloc
             const Lanes16 limit = splat(rowThreshold(t, block.base, i1, i2, j1));
             Lanes16 any = improvingLanes(t, block, i2, 0, limit);
             for (std::int32_t x = 1; x < V; ++x) any |= improvingLanes(t, block, i2, x, limit);
-            if (anyLane(any)) hits |= std::uint64_t{1} << bit;
+            // Without a branch: whether a row improves is hard to predict.
+            hits |= static_cast<std::uint64_t>(anyLane(any)) << bit;
         }
         rows[half] = hits;
         found = found || hits != 0;
@@ -231,6 +232,20 @@ VELDRIM_INLINE std::int32_t applyTracked(RunState& s, std::int32_t i1, std::int3
     return delta;
 }
 
+// One draw at position r, seen from the followed items at the given positions:
+// returns the index of the one drawn, or -1, and moves those behind r one place
+// forward, as the removal does. Free of branches, since the outcome of a draw
+// cannot be predicted.
+VELDRIM_INLINE std::int32_t followDraw(std::int16_t* position, std::int32_t members,
+                                       std::int32_t r) {
+    std::int32_t hit = -1;
+    for (std::int32_t m = 0; m < members; ++m) {
+        hit = position[m] == r ? m : hit;
+        position[m] = static_cast<std::int16_t>(position[m] - (position[m] > r));
+    }
+    return hit;
+}
+
 // Levels 3 and 4 of the block (i1, j1), which holds an improving candidate in each
 // of the given rows. Only the positions that matter are followed through the draws:
 // those of the improving rows and of i1 in the row list, then those of the
@@ -256,14 +271,7 @@ VELDRIM_INLINE void descendInBlock(RunState& s, const Block<V>& block, const std
     std::int32_t i2 = -1;
     for (std::int32_t count = s.v;; --count) {
         const std::int32_t r = drawPosition(state, count);
-        std::int32_t hit = -1;
-        for (std::int32_t m = 0; m < members; ++m) {
-            if (position[m] == r) {
-                hit = m;
-            } else if (position[m] > r) {
-                --position[m];
-            }
-        }
+        const std::int32_t hit = followDraw(position, members, r);
         if (hit >= 0) {
             i2 = member[hit];
             break;
@@ -272,7 +280,7 @@ VELDRIM_INLINE void descendInBlock(RunState& s, const Block<V>& block, const std
             positionOfI1 = -1;  // drawn: no column draws follow it
             continue;
         }
-        if (positionOfI1 > r) --positionOfI1;
+        positionOfI1 -= positionOfI1 > r;
         state = applyJump(t.columnsJump, state);
     }
 
@@ -289,20 +297,17 @@ VELDRIM_INLINE void descendInBlock(RunState& s, const Block<V>& block, const std
         }
     }
     for (std::int32_t count = s.b;; --count) {
-        const std::int32_t r = drawPosition(state, count);
-        for (std::int32_t m = 0; m < members; ++m) {
-            if (position[m] == r) {
-                const std::int32_t j2 = member[m];
-                s.i1 = i1;
-                s.j1 = j1;
-                s.i2 = i2;
-                s.j2 = j2;
-                s.delta = applyTracked<V>(s, i1, i2, j1, j2);
-                s.Q += s.delta;
-                ++s.updts;
-                return;
-            }
-            if (position[m] > r) --position[m];
+        const std::int32_t hit = followDraw(position, members, drawPosition(state, count));
+        if (hit >= 0) {
+            const std::int32_t j2 = member[hit];
+            s.i1 = i1;
+            s.j1 = j1;
+            s.i2 = i2;
+            s.j2 = j2;
+            s.delta = applyTracked<V>(s, i1, i2, j1, j2);
+            s.Q += s.delta;
+            ++s.updts;
+            return;
         }
     }
 }
