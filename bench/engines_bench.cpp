@@ -61,8 +61,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
             const double sweeps = run.counters.at("sweeps");
             const double secondsPerIteration =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            perSweep[run.benchmark_name()] = secondsPerIteration / sweeps;
-            finalQ[run.benchmark_name()] = run.counters.at("finalQ");
+            // Keyed by the registered name, without the suffixes the library adds.
+            const std::string& name = run.run_name.function_name;
+            perSweep[name] = secondsPerIteration / sweeps;
+            finalQ[name] = run.counters.at("finalQ");
         }
         ConsoleReporter::ReportRuns(runs);
     }
