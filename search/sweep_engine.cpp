@@ -391,59 +391,8 @@ VELDRIM_INLINE void sweepWithVectors(RunState& s) {
     sweepBody<V>(s);
 }
 
-// Copies the part of the tables that the shape uses.
-void copyTables(const SweepTables& from, SweepTables& to, std::int32_t v, std::int32_t b) {
-    const std::size_t rowBytes = sizeof from.weighted[0];
-    std::memcpy(to.weighted, from.weighted, rowBytes * v);
-    std::memcpy(to.ones, from.ones, rowBytes * v);
-    std::memcpy(to.distance, from.distance, rowBytes * b);
-    std::memcpy(to.beyond, from.beyond, sizeof from.beyond);
-    std::memcpy(to.concurrence, from.concurrence, sizeof from.concurrence[0] * v);
-    std::memcpy(to.columnRows, from.columnRows, sizeof from.columnRows[0] * b);
-    std::memcpy(to.rowColumns, from.rowColumns, sizeof from.rowColumns[0] * v);
-    to.blockJump = from.blockJump;
-    to.columnsJump = from.columnsJump;
-    to.passJump = from.passJump;
-}
-
-// Brings the tables in line with the working matrix, which holds the starting
-// matrix whenever they are out of date: built once, copied at every restart.
-void makeTablesCurrent(RunState& s) {
-    if (s.tablesCurrent) return;
-    if (s.startTablesKept) {
-        copyTables(s.startTables, s.tables, s.v, s.b);
-    } else {
-        buildSweepTables(s);
-        copyTables(s.tables, s.startTables, s.v, s.b);
-        s.startTablesKept = true;
-    }
-    s.tablesCurrent = true;
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2,popcnt,bmi"))) void sweepAvx2(RunState& s) { sweepWithVectors<7>(s); }
-#endif
-
-}  // namespace
-
-void sweepPortable(RunState& s) {
-    makeTablesCurrent(s);
-    sweepWithVectors<7>(s);
-}
-
-void sweepFast(RunState& s) {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    if (avx2) {
-        makeTablesCurrent(s);
-        sweepAvx2(s);
-        return;
-    }
-#endif
-    sweepPortable(s);
-}
-
-void buildSweepTables(RunState& s) {
+// Builds every table from the working matrix.
+VELDRIM_INLINE void buildTables(RunState& s) {
     static_assert((kMaxColumns + kLanes - 1) / kLanes <= 7, "seven vectors cover every row");
     SweepTables& t = s.tables;
     const std::int32_t v = s.v;
@@ -467,14 +416,16 @@ void buildSweepTables(RunState& s) {
             t.concurrence[k][l] = t.concurrence[l][k] = static_cast<std::int16_t>(x);
         }
     }
+    constexpr std::int32_t kRowVectors = kTableLanes / kLanes;
     for (std::int32_t k = 0; k < v; ++k) {
+        Lanes16 sum[kRowVectors] = {};
         for (std::int32_t i = 0; i < v; ++i) {
-            const std::int32_t lambda = t.concurrence[k][i];
-            for (std::int32_t j = 0; j < b; ++j) {
-                t.weighted[k][j] =
-                    static_cast<std::int16_t>(t.weighted[k][j] + (t.ones[i][j] & lambda));
+            const Lanes16 lambda = splat(t.concurrence[k][i]);
+            for (std::int32_t x = 0; x < kRowVectors; ++x) {
+                sum[x] += load(&t.ones[i][x * kLanes]) & lambda;
             }
         }
+        for (std::int32_t x = 0; x < kRowVectors; ++x) store(&t.weighted[k][x * kLanes], sum[x]);
     }
     for (std::int32_t j = 0; j < b; ++j) {
         for (std::int32_t l = 0; l < b; ++l) {
@@ -488,5 +439,61 @@ void buildSweepTables(RunState& s) {
     t.columnsJump = randomJump(b);
     t.passJump = randomJump(b * (1 + blockDraws));
 }
+
+// Copies the part of the tables that the shape uses.
+void copyTables(const SweepTables& from, SweepTables& to, std::int32_t v, std::int32_t b) {
+    const std::size_t rowBytes = sizeof from.weighted[0];
+    std::memcpy(to.weighted, from.weighted, rowBytes * v);
+    std::memcpy(to.ones, from.ones, rowBytes * v);
+    std::memcpy(to.distance, from.distance, rowBytes * b);
+    std::memcpy(to.beyond, from.beyond, sizeof from.beyond);
+    std::memcpy(to.concurrence, from.concurrence, sizeof from.concurrence[0] * v);
+    std::memcpy(to.columnRows, from.columnRows, sizeof from.columnRows[0] * b);
+    std::memcpy(to.rowColumns, from.rowColumns, sizeof from.rowColumns[0] * v);
+    to.blockJump = from.blockJump;
+    to.columnsJump = from.columnsJump;
+    to.passJump = from.passJump;
+}
+
+// Brings the tables in line with the working matrix, which holds the starting
+// matrix whenever they are out of date: built once, copied at every restart.
+VELDRIM_INLINE void makeTablesCurrent(RunState& s) {
+    if (s.tablesCurrent) return;
+    if (s.startTablesKept) {
+        copyTables(s.startTables, s.tables, s.v, s.b);
+    } else {
+        buildTables(s);
+        copyTables(s.tables, s.startTables, s.v, s.b);
+        s.startTablesKept = true;
+    }
+    s.tablesCurrent = true;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2,popcnt,bmi"))) void sweepAvx2(RunState& s) {
+    makeTablesCurrent(s);
+    sweepWithVectors<7>(s);
+}
+#endif
+
+}  // namespace
+
+void sweepPortable(RunState& s) {
+    makeTablesCurrent(s);
+    sweepWithVectors<7>(s);
+}
+
+void sweepFast(RunState& s) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (avx2) {
+        sweepAvx2(s);
+        return;
+    }
+#endif
+    sweepPortable(s);
+}
+
+void buildSweepTables(RunState& s) { buildTables(s); }
 
 }  // namespace veldrim
