@@ -6,7 +6,7 @@ PREFIX ?= /usr/local
 SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_COMPILER=clang++ -DVELDRIM_SANITIZE=ON -DVELDRIM_FUZZ=ON
 
-.PHONY: run test build clean check fuzz fuzz-run install
+.PHONY: run test build clean bench check fuzz fuzz-run install
 
 build:
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -19,6 +19,15 @@ test:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure
+
+# Both engines side by side on the target shapes, then the fast one alone over a
+# long full-size run. The plain engine's full-size sweep alone takes minutes.
+bench:
+	@[ -f /usr/include/benchmark/benchmark.h ] || \
+	  (apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y libbenchmark-dev)
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRIM_BENCH=ON -DBUILD_TESTING=OFF
+	cmake --build build-bench --target veldrim_bench
+	./build-bench/bench/veldrim_bench
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (under clang, which also builds the fuzzer), then a fuzz run of about a minute.
@@ -53,4 +62,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) build-bench $(SANITIZE_BUILD)
