@@ -23,6 +23,9 @@ bool runSweepWith(RunState& s, std::FILE* out, CandidateSweep sweep) {
     if (s.budgetSpent || s.it > s.Niter) return false;
     if (s.Q <= s.bound.qStar) return false;
     if (s.stopRequested != nullptr && *s.stopRequested != 0) return false;
+    // Once the output has failed nobody sees what further sweeps find; the run
+    // reports the failure when the search returns.
+    if (std::ferror(out) != 0) return false;
 
     const std::int64_t started = steadyNanos();
     s.updts = 0;

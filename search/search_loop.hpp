@@ -11,7 +11,8 @@ namespace veldrim {
 void startSearch(RunState& s);
 
 // Runs one sweep and writes its progress line, unless the search is over: the
-// budget of Niter sweeps is spent, Q has come down to Q*, or a stop was requested.
+// budget of Niter sweeps is spent, Q has come down to Q*, a stop was requested,
+// or writing to out has failed.
 // Returns false, having done nothing, when the search is over.
 bool runSweep(RunState& s, std::FILE* out);
 

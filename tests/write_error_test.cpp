@@ -57,6 +57,19 @@ TEST(WriteError, AFailedWriteIsReportedAndEndsTheRunWithStatusOne) {
     }
 }
 
+TEST(WriteError, OutputFailingDuringALongSearchEndsIt) {
+    // 10 x 15 with 45 ones never reaches its bound, so only the failure can end a
+    // budget this large in any reasonable time.
+    const std::string input = "10 15 45 2147483647\n\n";
+    const std::string start = kBanner + std::string(kPrompts) + "\ndiss(10,15,45) 0\n";
+    const auto run = runIntoSink(input, 1, start.size() + 4000);
+    EXPECT_EQ(run.out.substr(0, start.size()), start);
+    // The write that failed was an earlier one, so the message may not name why.
+    EXPECT_TRUE(run.err == kFull || run.err == "veldrim: error writing standard output\n")
+        << run.err;
+    EXPECT_EQ(run.status, 1);
+}
+
 TEST(WriteError, InputEndingEarlyOnAFailedOutputTellsBoth) {
     const auto run = runIntoSink("3\n3\n", 1, 0);
     EXPECT_EQ(run.err,
