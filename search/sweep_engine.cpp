@@ -180,22 +180,24 @@ VELDRIM_INLINE std::int32_t applyTracked(RunState& s, std::int32_t i1, std::int3
         // Row i1 left column j1 and entered j2, row i2 the other way round.
         wk[j1] = static_cast<std::int16_t>(wk[j1] + l2 - l1);
         wk[j2] = static_cast<std::int16_t>(wk[j2] + l1 - l2);
-        if (!hasBit(differ, k)) continue;
-        const std::int16_t* onesK = t.ones[k];
-        if (hasBit(t.columnRows[j2], k)) {
+    }
+    // The shifting rows, taken from their bit set; the sign comes in as a factor,
+    // since which way a row shifts cannot be predicted.
+    for (std::int32_t half = 0; half < 2; ++half) {
+        for (std::uint64_t w = differ[half]; w != 0; w &= w - 1) {
+            const std::int32_t k = half * 64 + __builtin_ctzll(w);
+            const std::int32_t e = hasBit(t.columnRows[j2], k) ? 1 : -1;
+            const Lanes16 sign = splat(e);
+            std::int16_t* wk = t.weighted[k];
+            const std::int16_t* onesK = t.ones[k];
             for (std::int32_t x = 0; x < V; ++x) {
-                store(&wk[x * kLanes], load(&wk[x * kLanes]) + change[x]);
-                shifted[x] += load(&onesK[x * kLanes]);
+                store(&wk[x * kLanes], load(&wk[x * kLanes]) + change[x] * sign);
+                shifted[x] += load(&onesK[x * kLanes]) * sign;
             }
-            t.concurrence[k][i1] = t.concurrence[i1][k] = static_cast<std::int16_t>(l1 + 1);
-            t.concurrence[k][i2] = t.concurrence[i2][k] = static_cast<std::int16_t>(l2 - 1);
-        } else {
-            for (std::int32_t x = 0; x < V; ++x) {
-                store(&wk[x * kLanes], load(&wk[x * kLanes]) - change[x]);
-                shifted[x] -= load(&onesK[x * kLanes]);
-            }
-            t.concurrence[k][i1] = t.concurrence[i1][k] = static_cast<std::int16_t>(l1 - 1);
-            t.concurrence[k][i2] = t.concurrence[i2][k] = static_cast<std::int16_t>(l2 + 1);
+            t.concurrence[k][i1] = t.concurrence[i1][k] =
+                static_cast<std::int16_t>(t.concurrence[k][i1] + e);
+            t.concurrence[k][i2] = t.concurrence[i2][k] =
+                static_cast<std::int16_t>(t.concurrence[k][i2] - e);
         }
     }
     // weighted(i1, .) gains e(k) M[k][.] for each shifting row, weighted(i2, .) loses
@@ -256,8 +258,8 @@ template <int V>
 VELDRIM_INLINE void descendInBlock(RunState& s, const Block<V>& block, const std::uint64_t* rows,
                                    std::int32_t i1, std::int32_t j1, std::uint32_t& state) {
     const SweepTables& t = s.tables;
-    std::int16_t position[kMaxListItems];
-    std::int16_t member[kMaxListItems];
+    std::int16_t position[kTableLanes];
+    std::int16_t member[kTableLanes];
     std::int32_t members = 0;
     for (std::int32_t half = 0; half < 2; ++half) {
         for (std::uint64_t w = rows[half]; w != 0; w &= w - 1) {
@@ -289,11 +291,10 @@ VELDRIM_INLINE void descendInBlock(RunState& s, const Block<V>& block, const std
     for (std::int32_t x = 0; x < V; ++x) {
         const Lanes16 lanes = improvingLanes(t, block, i2, x, limit);
         for (std::int32_t l = 0; l < kLanes; ++l) {
-            if (lanes[l] != 0) {
-                member[members] = static_cast<std::int16_t>(x * kLanes + l);
-                position[members] = member[members];
-                ++members;
-            }
+            // Written every time, kept only for an improving lane: no branch.
+            member[members] = static_cast<std::int16_t>(x * kLanes + l);
+            position[members] = member[members];
+            members += lanes[l] != 0;
         }
     }
     for (std::int32_t count = s.b;; --count) {
