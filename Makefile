@@ -6,7 +6,7 @@ PREFIX ?= /usr/local
 SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_COMPILER=clang++ -DVELDRIM_SANITIZE=ON -DVELDRIM_FUZZ=ON
 
-.PHONY: run test build clean bench check fuzz fuzz-run install
+.PHONY: run test build clean bench compare check fuzz fuzz-run install
 
 build:
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -28,6 +28,13 @@ bench:
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRIM_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build-bench --target veldrim_bench
 	./build-bench/bench/veldrim_bench
+
+# A long randomised comparison of the fast sweep with the plain one, by hand.
+RUNS ?= 2000
+compare:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) --target veldrim_compare
+	./$(BUILD)/tests/veldrim_compare $(RUNS)
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (under clang, which also builds the fuzzer), then a fuzz run of about a minute.

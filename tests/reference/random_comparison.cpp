@@ -1,0 +1,64 @@
+// A long randomised comparison of the fast sweep with the plain one, run by hand:
+//   veldrim_compare [runs] [first seed]
+// Each run draws a shape, a budget and a generator seed, searches with both
+// sweeps on every instruction set this processor has, and compares the progress
+// lines, the best and working matrices and the generator state. Stops at the first
+// difference, printing the run that shows it.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "reference/engine_run.hpp"
+#include "reference/plain_sweep.hpp"
+#include "search/sweep_engine.hpp"
+
+namespace {
+
+using namespace veldrim;
+
+bool sameBlock(const IncidenceMatrix& a, const IncidenceMatrix& b, int v, int columns) {
+    for (int i = 0; i < v; ++i) {
+        if (std::memcmp(a.cells[i], b.cells[i], sizeof(std::int32_t) * columns) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long runs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000;
+    const unsigned long first = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1;
+    std::mt19937 pick(static_cast<std::mt19937::result_type>(first));
+    const CandidateSweep fast[] = {sweepFast, sweepPortable};
+    for (long run = 0; run < runs; ++run) {
+        // Mostly small shapes, which the plain sweep runs quickly; now and then one
+        // with many rows or many columns.
+        int v = 2 + static_cast<int>(pick() % 19);
+        int b = 1 + static_cast<int>(pick() % 24);
+        const int kind = static_cast<int>(pick() % 10);
+        if (kind == 0) v = 2 + static_cast<int>(pick() % 74);
+        if (kind == 0) b = 1 + static_cast<int>(pick() % 6);
+        if (kind == 1) b = 1 + static_cast<int>(pick() % 100);
+        if (kind == 1) v = 2 + static_cast<int>(pick() % 5);
+        const int u = static_cast<int>(pick() % (v * b + 1));
+        const int niter = static_cast<int>(pick() % 40) - 2;
+        const auto seed = static_cast<std::uint32_t>(pick());
+        const auto plain = testing::runEngine(seed, v, b, u, niter, sweepPlain);
+        for (CandidateSweep sweep : fast) {
+            const auto other = testing::runEngine(seed, v, b, u, niter, sweep);
+            if (other.lines != plain.lines || other.generator != plain.generator ||
+                other.state->Q != plain.state->Q || other.state->bestQ != plain.state->bestQ ||
+                !sameBlock(other.state->best, plain.state->best, v, b) ||
+                !sameBlock(other.state->work, plain.state->work, v, b)) {
+                std::printf("DIFFERENT: run %ld, v=%d b=%d u=%d Niter=%d seed=%u\n", run, v, b, u,
+                            niter, seed);
+                return 1;
+            }
+        }
+        if ((run + 1) % 100 == 0) std::printf("%ld runs, all the same\n", run + 1);
+    }
+    std::printf("%ld runs compared, all the same\n", runs);
+    return 0;
+}
