@@ -8,7 +8,9 @@ SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE
 
 .PHONY: run test build clean bench compare check fuzz fuzz-run install
 
+# What a fresh machine lacks is installed first; nothing is printed when all is there.
 build:
+	@bash .ci/install-deps base
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) >/dev/null
 
@@ -16,6 +18,7 @@ run: build
 	@./$(BUILD)/veldrim
 
 test:
+	@bash .ci/install-deps base
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure
@@ -23,8 +26,7 @@ test:
 # Both engines side by side on the target shapes, then the fast one alone over a
 # long full-size run. The plain engine's full-size sweep alone takes minutes.
 bench:
-	@[ -f /usr/include/benchmark/benchmark.h ] || \
-	  (apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y libbenchmark-dev)
+	@bash .ci/install-deps base bench
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRIM_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build-bench --target veldrim_bench
 	./build-bench/bench/veldrim_bench
@@ -39,6 +41,7 @@ compare:
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (under clang, which also builds the fuzzer), then a fuzz run of about a minute.
 check:
+	@bash .ci/install-deps base check
 	$(SANITIZE_CONFIGURE)
 	cmake --build $(SANITIZE_BUILD)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure
@@ -46,6 +49,7 @@ check:
 
 # Fuzzing by hand, FUZZ_TIME seconds (default ten minutes).
 fuzz:
+	@bash .ci/install-deps base check
 	$(SANITIZE_CONFIGURE)
 	cmake --build $(SANITIZE_BUILD) --target veldrim_dialogue_fuzzer
 	@$(MAKE) --no-print-directory fuzz-run
