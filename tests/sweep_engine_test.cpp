@@ -12,13 +12,7 @@ namespace veldrim {
 namespace {
 
 using testing::runEngine;
-
-bool sameBlock(const IncidenceMatrix& a, const IncidenceMatrix& b, int v, int columns) {
-    for (int i = 0; i < v; ++i) {
-        if (std::memcmp(a.cells[i], b.cells[i], sizeof(std::int32_t) * columns) != 0) return false;
-    }
-    return true;
-}
+using testing::sameBlock;
 
 struct Shape {
     const char* name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,15 @@ struct EngineRun {
     std::unique_ptr<RunState> state;
     std::uint32_t generator;
 };
+
+// Whether the v x columns blocks of two matrices hold the same cells.
+inline bool sameBlock(const IncidenceMatrix& a, const IncidenceMatrix& b, std::int32_t v,
+                      std::int32_t columns) {
+    for (std::int32_t i = 0; i < v; ++i) {
+        if (std::memcmp(a.cells[i], b.cells[i], sizeof(std::int32_t) * columns) != 0) return false;
+    }
+    return true;
+}
 
 // Sets up a run for (v, b, u, Niter) as the program does after the dialogue.
 inline std::unique_ptr<RunState> prepareRun(std::int32_t v, std::int32_t b, std::int32_t u,

@@ -7,27 +7,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 
 #include "reference/engine_run.hpp"
 #include "reference/plain_sweep.hpp"
 #include "search/sweep_engine.hpp"
 
-namespace {
-
-using namespace veldrim;
-
-bool sameBlock(const IncidenceMatrix& a, const IncidenceMatrix& b, int v, int columns) {
-    for (int i = 0; i < v; ++i) {
-        if (std::memcmp(a.cells[i], b.cells[i], sizeof(std::int32_t) * columns) != 0) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
+    using namespace veldrim;
+    using testing::sameBlock;
     const long runs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000;
     const unsigned long first = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1;
     std::mt19937 pick(static_cast<std::mt19937::result_type>(first));
