@@ -54,11 +54,17 @@ inline std::int32_t selectBit(std::uint64_t w, std::int32_t r) {
     return base + __builtin_ctzll(w);
 }
 
+// Steps the generator state once and returns the position that drawFromList would
+// take from a list of `count` items (count >= 1).
+inline std::int32_t drawPosition(std::uint32_t& state, std::int32_t count) {
+    state = stepRandom(state);
+    return moduloSmall((state >> 16) & 0x7FFFu, count);
+}
+
 // Steps the generator state once and draws from the set as drawFromList would.
 // The set is not empty.
 inline std::int32_t drawFromMask(DrawMask& mask, std::uint32_t& state) {
-    state = state * kRandomMultiplier + kRandomIncrement;
-    const std::int32_t r = moduloSmall((state >> 16) & 0x7FFFu, mask.count);
+    const std::int32_t r = drawPosition(state, mask.count);
     const std::int32_t lowCount = __builtin_popcountll(mask.low);
     std::int32_t item;
     if (r < lowCount) {

@@ -11,7 +11,7 @@ std::uint32_t gState = 1;
 void seedRandom(std::uint32_t seed) { gState = seed; }
 
 std::int32_t nextRandom() {
-    gState = gState * kRandomMultiplier + kRandomIncrement;
+    gState = stepRandom(gState);
     return static_cast<std::int32_t>((gState >> 16) & 0x7FFFu);
 }
 

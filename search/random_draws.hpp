@@ -19,6 +19,11 @@ struct DrawList {
 inline constexpr std::uint32_t kRandomMultiplier = 214013u;
 inline constexpr std::uint32_t kRandomIncrement = 2531011u;
 
+// One generator step on a state held by the caller.
+constexpr std::uint32_t stepRandom(std::uint32_t state) {
+    return state * kRandomMultiplier + kRandomIncrement;
+}
+
 // Sets the generator state to the seed as it stands.
 void seedRandom(std::uint32_t seed);
 

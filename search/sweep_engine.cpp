@@ -62,11 +62,6 @@ VELDRIM_INLINE void flipBit(std::uint64_t* set, std::int32_t k) {
     set[k >> 6] ^= std::uint64_t{1} << (k & 63);
 }
 
-VELDRIM_INLINE std::int32_t drawPosition(std::uint32_t& state, std::int32_t count) {
-    state = state * kRandomMultiplier + kRandomIncrement;
-    return moduloSmall((state >> 16) & 0x7FFFu, count);
-}
-
 // The per-block comparison values: for every column j2, weighted(i1, j2) +
 // distance(j1, j2), raised past any threshold where row i1 holds a one (j1 among
 // them) and in the lanes from b on. The block's candidate (i2, j2) improves exactly
