@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "reference/engine_run.hpp"
-#include "reference/plain_sweep.hpp"
+#include "search/plain_sweep.hpp"
 #include "search/sweep_engine.hpp"
+#include "support/engine_run.hpp"
 
 namespace veldrim {
 namespace {

@@ -32,6 +32,10 @@ TEST(ReadAnswer, Cases) {
     const ReadCase cases[] = {
         {"plain answer", "42\n", AnswerRead::number, 42, '\n'},
         {"white space and empty lines first", " \t\n\n  7\n", AnswerRead::number, 7, '\n'},
+        {"carriage return, vertical tab and form feed first", "\r\v\f\r\n8\n", AnswerRead::number,
+         8, '\n'},
+        {"every white-space character alone", " \t\n\v\f\r", AnswerRead::endOfInput, 0, EOF},
+        {"line ended by CR LF", "\r\n42\r\n", AnswerRead::number, 42, '\r'},
         {"signs", "-12 ", AnswerRead::number, -12, ' '},
         {"plus sign", "+9,", AnswerRead::number, 9, ','},
         {"leading zeros", "000000000000000000075\n", AnswerRead::number, 75, '\n'},
@@ -76,12 +80,15 @@ TEST(ReadAnswer, LeavesTheRestOfTheLinePending) {
 TEST(Dialogue, AnswersOnSeparateLinesTypedAheadOrCommaSeparated) {
     const std::string expected = kBanner + std::string(kPrompts) + kThreeByThreeTail;
     for (const char* input :
-         {"3\n3\n6\n5\n\n", "3 3 6 5\n\n", "3,3,6,5\n\n", "3\n\n\n  3 6\n5\n\n"}) {
+         {"3\n3\n6\n5\n\n", "3 3 6 5\n\n", "3,3,6,5\n\n", "3\n\n\n  3 6\n5\n\n",
+          // CR LF line ends: each CR is the discarded character, each LF white space
+          // before the next answer, and the final read takes the last line's LF.
+          "3\r\n3\r\n6\r\n5\r\n"}) {
         const auto run = runSessionOn(input, 1);
         EXPECT_EQ(run.out, expected) << input;
         EXPECT_EQ(run.err, "") << input;
         EXPECT_EQ(run.status, 0) << input;
-        // The final read takes one character: the empty line's line end.
+        // The final read takes one character: the last line end.
         EXPECT_EQ(run.unread, 0) << input;
     }
 }

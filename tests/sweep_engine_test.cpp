@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "reference/engine_run.hpp"
-#include "reference/plain_sweep.hpp"
 #include "search/draw_mask.hpp"
+#include "search/plain_sweep.hpp"
+#include "support/engine_run.hpp"
 
 namespace veldrim {
 namespace {

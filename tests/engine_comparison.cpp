@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "reference/engine_run.hpp"
-#include "reference/plain_sweep.hpp"
+#include "search/plain_sweep.hpp"
 #include "search/sweep_engine.hpp"
+#include "support/engine_run.hpp"
 
 int main(int argc, char** argv) {
     using namespace veldrim;

@@ -1,4 +1,4 @@
-#include "reference/plain_sweep.hpp"
+#include "search/plain_sweep.hpp"
 
 #include "search/interchange.hpp"
 
