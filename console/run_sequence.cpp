@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <type_traits>
 
 #include <signal.h>
 
@@ -90,7 +91,12 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
         return 1;
     }
 
-    RunState s{};
+    // The run state lives in static storage: hundreds of kilobytes would take most of
+    // a small stack (a thread's, or a program's on systems that give it 64 KB).
+    // Every run starts from a cleared state, as a fresh one would.
+    static RunState s;
+    static_assert(std::is_trivially_copyable_v<RunState>);
+    std::memset(&s, 0, sizeof s);
     s.v = answers.v;
     s.b = answers.b;
     s.u = answers.u;
