@@ -2,7 +2,8 @@
 # ulimit, on a full-size shape with a few sweeps: the run must end normally with
 # its whole report. The output depends on the clock's seed, so only its frame is
 # compared.
-execute_process(COMMAND sh -c "ulimit -s ${STACK_KB} && exec \"$0\"" ${PROGRAM}
+# In a cross build the program runs under EMULATOR, given by the build.
+execute_process(COMMAND sh -c "ulimit -s ${STACK_KB} && exec \"$@\"" sh ${EMULATOR} ${PROGRAM}
   INPUT_FILE ${INPUT}
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err
