@@ -19,6 +19,19 @@ struct Shape {
     int v, b, u, niter;
 };
 
+// The fast sweep on each of its paths; a test runs those this build holds and this
+// processor runs.
+struct PathSweep {
+    SweepPath path;
+    CandidateSweep sweep;
+};
+const PathSweep kPathSweeps[] = {
+    {SweepPath::generic, [](RunState& s) { sweepOnPath(SweepPath::generic, s); }},
+    {SweepPath::avx2, [](RunState& s) { sweepOnPath(SweepPath::avx2, s); }},
+};
+
+bool runsHere(SweepPath path) { return sweepPathBuilt(path) && processorRunsSweepPath(path); }
+
 TEST(SweepEngine, SameRunAsThePlainSweep) {
     const Shape shapes[] = {
         {"two rows", 2, 5, 6, 10},
@@ -44,10 +57,10 @@ TEST(SweepEngine, SameRunAsThePlainSweep) {
         for (std::uint32_t seed : seeds) {
             const auto tag = ::testing::Message() << shape.name << ", seed " << seed;
             const auto plain = runEngine(seed, shape.v, shape.b, shape.u, shape.niter, sweepPlain);
-            // The fast sweep as this processor runs it, and as any processor can.
-            for (CandidateSweep sweep : {sweepFast, sweepPortable}) {
-                const auto fast = runEngine(seed, shape.v, shape.b, shape.u, shape.niter, sweep);
-                ASSERT_EQ(fast.lines, plain.lines) << tag;
+            for (const PathSweep& p : kPathSweeps) {
+                if (!runsHere(p.path)) continue;
+                const auto fast = runEngine(seed, shape.v, shape.b, shape.u, shape.niter, p.sweep);
+                ASSERT_EQ(fast.lines, plain.lines) << tag << ", path " << static_cast<int>(p.path);
                 EXPECT_EQ(fast.state->bestQ, plain.state->bestQ) << tag;
                 EXPECT_EQ(fast.state->Q, plain.state->Q) << tag;
                 EXPECT_TRUE(sameBlock(fast.state->best, plain.state->best, shape.v, shape.b))
@@ -62,8 +75,9 @@ TEST(SweepEngine, SameRunAsThePlainSweep) {
 
 TEST(SweepEngine, SameFirstSweepWithRowsAndColumnsPast64) {
     const auto plain = runEngine(5, 66, 70, 300, 1, sweepPlain);
-    for (CandidateSweep sweep : {sweepFast, sweepPortable}) {
-        const auto fast = runEngine(5, 66, 70, 300, 1, sweep);
+    for (const PathSweep& p : kPathSweeps) {
+        if (!runsHere(p.path)) continue;
+        const auto fast = runEngine(5, 66, 70, 300, 1, p.sweep);
         EXPECT_EQ(fast.lines, plain.lines);
         EXPECT_TRUE(sameBlock(fast.state->work, plain.state->work, 66, 70));
         EXPECT_EQ(fast.generator, plain.generator);
