@@ -91,6 +91,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("fast/" + shapeName(longRun)).c_str(), runSearchBench, longRun,
                                  sweepFast)
         ->Unit(benchmark::kMillisecond);
+    // The path for any processor, beside the one this processor takes.
+    const CandidateSweep generic = [](RunState& s) { sweepOnPath(SweepPath::generic, s); };
+    if (sweepPathInUse() != SweepPath::generic) {
+        benchmark::RegisterBenchmark(("generic/" + shapeName(longRun)).c_str(), runSearchBench,
+                                     longRun, generic)
+            ->Unit(benchmark::kMillisecond);
+    }
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -115,6 +122,11 @@ int main(int argc, char** argv) {
     if (longFast != reporter.perSweep.end()) {
         std::printf("\nfast alone, 75, 100, 3750 over 200 sweeps: %.3f ms/sweep\n",
                     longFast->second * 1e3);
+    }
+    const auto longGeneric = reporter.perSweep.find("generic/" + shapeName(longRun));
+    if (longGeneric != reporter.perSweep.end()) {
+        std::printf("generic path, 75, 100, 3750 over 200 sweeps: %.3f ms/sweep\n",
+                    longGeneric->second * 1e3);
     }
     benchmark::Shutdown();
     return 0;

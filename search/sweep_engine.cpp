@@ -5,6 +5,7 @@
 
 #include "search/draw_mask.hpp"
 #include "search/interchange.hpp"
+#include "search/processor.hpp"
 
 // The 32-byte vectors below never cross a call: every function that takes or
 // returns one is inlined. The compilers' note that their calling convention
@@ -465,8 +466,13 @@ VELDRIM_INLINE void makeTablesCurrent(RunState& s) {
     s.tablesCurrent = true;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2,popcnt,bmi"))) void sweepAvx2(RunState& s) {
+void sweepGeneric(RunState& s) {
+    makeTablesCurrent(s);
+    sweepWithVectors<7>(s);
+}
+
+#if defined(VELDRIM_AVX2_PATH_BUILT)
+__attribute__((target(VELDRIM_AVX2_TARGET))) void sweepAvx2(RunState& s) {
     makeTablesCurrent(s);
     sweepWithVectors<7>(s);
 }
@@ -474,21 +480,50 @@ __attribute__((target("avx2,popcnt,bmi"))) void sweepAvx2(RunState& s) {
 
 }  // namespace
 
-void sweepPortable(RunState& s) {
-    makeTablesCurrent(s);
-    sweepWithVectors<7>(s);
+bool sweepPathBuilt(SweepPath path) {
+    switch (path) {
+        case SweepPath::generic:
+            return true;
+        case SweepPath::avx2:
+#if defined(VELDRIM_AVX2_PATH_BUILT)
+            return true;
+#else
+            return false;
+#endif
+    }
+    return false;
 }
 
-void sweepFast(RunState& s) {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    if (avx2) {
+bool processorRunsSweepPath(SweepPath path) {
+    switch (path) {
+        case SweepPath::generic:
+            return true;
+        case SweepPath::avx2:
+            return processorRunsAvx2();
+    }
+    return false;
+}
+
+SweepPath sweepPathInUse() {
+    static const SweepPath inUse =
+        sweepPathBuilt(SweepPath::avx2) && processorRunsSweepPath(SweepPath::avx2)
+            ? SweepPath::avx2
+            : SweepPath::generic;
+    return inUse;
+}
+
+void sweepOnPath(SweepPath path, RunState& s) {
+    assert(sweepPathBuilt(path) && processorRunsSweepPath(path));
+#if defined(VELDRIM_AVX2_PATH_BUILT)
+    if (path == SweepPath::avx2) {
         sweepAvx2(s);
         return;
     }
 #endif
-    sweepPortable(s);
+    sweepGeneric(s);
 }
+
+void sweepFast(RunState& s) { sweepOnPath(sweepPathInUse(), s); }
 
 void buildSweepTables(RunState& s) { buildTables(s); }
 
