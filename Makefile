@@ -3,6 +3,8 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_TIME ?= 600
 PREFIX ?= /usr/local
+# Tests run side by side, one per processor.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_COMPILER=clang++ -DVELDRIM_SANITIZE=ON -DVELDRIM_FUZZ=ON
 
@@ -21,7 +23,7 @@ test:
 	@bash .ci/install-deps base
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)
-	ctest --test-dir $(BUILD) --output-on-failure
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Both engines side by side on the target shapes, then the fast one alone over a
 # long full-size run. The plain engine's full-size sweep alone takes minutes.
@@ -39,34 +41,39 @@ compare:
 	./$(BUILD)/tests/veldrim_compare $(RUNS)
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (under clang, which also builds the fuzzer), then a fuzz run of about a minute.
+# (under clang, which also builds the fuzzers), then each fuzzer for about a minute.
 check:
 	@bash .ci/install-deps base check
 	$(SANITIZE_CONFIGURE)
 	cmake --build $(SANITIZE_BUILD)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz-run FUZZ_TIME=60
 
-# Fuzzing by hand, FUZZ_TIME seconds (default ten minutes).
+# Fuzzing by hand, FUZZ_TIME seconds for each fuzzer (default ten minutes).
 fuzz:
 	@bash .ci/install-deps base check
 	$(SANITIZE_CONFIGURE)
-	cmake --build $(SANITIZE_BUILD) --target veldrim_dialogue_fuzzer
+	cmake --build $(SANITIZE_BUILD) --target veldrim_dialogue_fuzzer veldrim_engine_fuzzer
 	@$(MAKE) --no-print-directory fuzz-run
 
-# New inputs go to fuzz-run/corpus in the sanitized build directory, never into
-# the committed fuzz/corpus; an input that fails is kept in fuzz-run/artifacts and
-# the whole log in fuzz-run/fuzz.log. Only the summary is shown unless the run fails.
+# The fuzzers: the dialogue over arbitrary input, and the fast sweep against the
+# plain one over shapes, budgets and seeds. New inputs go to fuzz-run/NAME/corpus
+# in the sanitized build directory, never into the committed fuzz/NAME_corpus; an
+# input that fails is kept in fuzz-run/NAME/artifacts and the whole log in
+# fuzz-run/NAME/fuzz.log. Only the summary is shown unless a run fails.
+FUZZERS = dialogue engine
 FUZZ_DIR = $(SANITIZE_BUILD)/fuzz-run
 fuzz-run:
-	@mkdir -p $(FUZZ_DIR)/corpus $(FUZZ_DIR)/artifacts
-	@echo "fuzzing for $(FUZZ_TIME) s"
-	@$(SANITIZE_BUILD)/fuzz/veldrim_dialogue_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=30 \
-	  -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/ \
-	  $(FUZZ_DIR)/corpus fuzz/corpus >$(FUZZ_DIR)/fuzz.log 2>&1 \
-	  || { tail -n 60 $(FUZZ_DIR)/fuzz.log; echo "fuzzing failed; see $(FUZZ_DIR)"; exit 1; }
-	@grep -E '^Done [0-9]+ runs|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' \
-	  $(FUZZ_DIR)/fuzz.log
+	@for name in $(FUZZERS); do \
+	  dir=$(FUZZ_DIR)/$$name; mkdir -p $$dir/corpus $$dir/artifacts; \
+	  echo "fuzzing the $$name for $(FUZZ_TIME) s"; \
+	  $(SANITIZE_BUILD)/fuzz/veldrim_$${name}_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=30 \
+	    -print_final_stats=1 -artifact_prefix=$$dir/artifacts/ \
+	    $$dir/corpus fuzz/$${name}_corpus >$$dir/fuzz.log 2>&1 \
+	    || { tail -n 60 $$dir/fuzz.log; echo "fuzzing failed; see $$dir"; exit 1; }; \
+	  grep -E '^Done [0-9]+ runs|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' \
+	    $$dir/fuzz.log; \
+	done
 
 # The program and its manual page under PREFIX (bin/, share/man/man1/).
 install: build

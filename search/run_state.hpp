@@ -58,6 +58,9 @@ struct RunState {
     SweepTables startTables;
     bool tablesCurrent;
     bool startTablesKept;
+    // The SweepPath that the last fast sweep ran on, so that a test sees which path
+    // the program takes; both give the same bytes.
+    std::int32_t sweepPathTaken;
 };
 
 }  // namespace veldrim

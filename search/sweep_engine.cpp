@@ -467,12 +467,14 @@ VELDRIM_INLINE void makeTablesCurrent(RunState& s) {
 }
 
 void sweepGeneric(RunState& s) {
+    s.sweepPathTaken = static_cast<std::int32_t>(SweepPath::generic);
     makeTablesCurrent(s);
     sweepWithVectors<7>(s);
 }
 
 #if defined(VELDRIM_AVX2_PATH_BUILT)
 __attribute__((target(VELDRIM_AVX2_TARGET))) void sweepAvx2(RunState& s) {
+    s.sweepPathTaken = static_cast<std::int32_t>(SweepPath::avx2);
     makeTablesCurrent(s);
     sweepWithVectors<7>(s);
 }

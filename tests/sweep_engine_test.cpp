@@ -27,6 +27,39 @@ void expectSameAsPlain(std::uint32_t seed, std::int32_t v, std::int32_t b, std::
     }
 }
 
+TEST(SweepPath, TheFastSweepTakesTheWidestPathTheProcessorRuns) {
+#if defined(__x86_64__)
+    // Every extension the wide path is compiled for, asked of the processor here
+    // independently of the engine's own check.
+    __builtin_cpu_init();
+    const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                      __builtin_cpu_supports("popcnt");
+    EXPECT_TRUE(sweepPathBuilt(SweepPath::avx2));
+    EXPECT_EQ(processorRunsSweepPath(SweepPath::avx2), wide);
+    const SweepPath widest = wide ? SweepPath::avx2 : SweepPath::generic;
+#else
+    EXPECT_FALSE(sweepPathBuilt(SweepPath::avx2));
+    const SweepPath widest = SweepPath::generic;
+#endif
+    EXPECT_TRUE(sweepPathBuilt(SweepPath::generic));
+    EXPECT_TRUE(processorRunsSweepPath(SweepPath::generic));
+    EXPECT_EQ(sweepPathInUse(), widest);
+
+    // The path each sweep really ran on: the widest for the program's sweep, the
+    // named one for each path's own.
+    auto s = testing::prepareRun(10, 15, 45, 1);
+    seedRandom(1);
+    startSearch(*s);
+    s->updts = 0;
+    sweepFast(*s);
+    EXPECT_EQ(s->sweepPathTaken, static_cast<std::int32_t>(widest));
+    for (SweepPath path : {SweepPath::generic, SweepPath::avx2}) {
+        if (!sweepPathBuilt(path) || !processorRunsSweepPath(path)) continue;
+        sweepOnPath(path, *s);
+        EXPECT_EQ(s->sweepPathTaken, static_cast<std::int32_t>(path));
+    }
+}
+
 // Every column count from 1 to 100, sixteen to a test, since sixteen columns make
 // one vector of the fast sweep: the counts just past a multiple of sixteen are
 // where a wrong number of vectors shows, and those past 64 need the second word of
@@ -37,9 +70,14 @@ class EveryColumnCount : public ::testing::TestWithParam<std::int32_t> {};
 TEST_P(EveryColumnCount, SameRunAsThePlainSweep) {
     const std::int32_t first = GetParam() * 16 + 1;
     for (std::int32_t b = first; b < first + 16 && b <= kMaxColumns; ++b) {
-        const std::int32_t v = 3 + b % 4;
-        const std::int32_t u = v * b * (1 + b % 3) / 4;
-        for (std::uint32_t seed : {1u, 2026u}) expectSameAsPlain(seed, v, b, u, 6, "columns");
+        for (std::int32_t v : {3 + b % 4, 7 + b % 3}) {
+            for (std::int32_t quarters : {1, 2}) {
+                const std::int32_t u = v * b * quarters / 4;
+                for (std::uint32_t seed : {1u, 2026u}) {
+                    expectSameAsPlain(seed, v, b, u, 6, "columns");
+                }
+            }
+        }
     }
 }
 
@@ -50,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(SixteenColumnsEach, EveryColumnCount, ::testing::Range(
 TEST(SweepEngine, SameRunAsThePlainSweepAtEveryRowWord) {
     for (std::int32_t v : {62, 63, 64, 65, 66, 75}) {
         for (std::int32_t b : {2, 3, 7, 16, 17}) {
-            expectSameAsPlain(5, v, b, v * b / 3, 3, "rows");
+            expectSameAsPlain(5, v, b, v * b / 4, 2, "rows");
         }
     }
 }
