@@ -8,25 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 #include "search/plain_sweep.hpp"
-#include "search/sweep_engine.hpp"
 #include "support/engine_run.hpp"
 
 int main(int argc, char** argv) {
     using namespace veldrim;
-    using testing::sameBlock;
     const long runs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000;
     const unsigned long first = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1;
     std::mt19937 pick(static_cast<std::mt19937::result_type>(first));
-    // The fast sweep on every path this build holds and this processor runs.
-    const struct {
-        SweepPath path;
-        CandidateSweep sweep;
-    } paths[] = {
-        {SweepPath::generic, [](RunState& s) { sweepOnPath(SweepPath::generic, s); }},
-        {SweepPath::avx2, [](RunState& s) { sweepOnPath(SweepPath::avx2, s); }},
-    };
+    const auto paths = testing::fastSweepPaths();
     for (long run = 0; run < runs; ++run) {
         // Mostly small shapes, which the plain sweep runs quickly; now and then one
         // with many rows or many columns.
@@ -41,15 +33,12 @@ int main(int argc, char** argv) {
         const int niter = static_cast<int>(pick() % 40) - 2;
         const auto seed = static_cast<std::uint32_t>(pick());
         const auto plain = testing::runEngine(seed, v, b, u, niter, sweepPlain);
-        for (const auto& p : paths) {
-            if (!sweepPathBuilt(p.path) || !processorRunsSweepPath(p.path)) continue;
-            const auto other = testing::runEngine(seed, v, b, u, niter, p.sweep);
-            if (other.lines != plain.lines || other.generator != plain.generator ||
-                other.state->Q != plain.state->Q || other.state->bestQ != plain.state->bestQ ||
-                !sameBlock(other.state->best, plain.state->best, v, b) ||
-                !sameBlock(other.state->work, plain.state->work, v, b)) {
-                std::printf("DIFFERENT: run %ld, v=%d b=%d u=%d Niter=%d seed=%u path=%d\n", run, v,
-                            b, u, niter, seed, static_cast<int>(p.path));
+        for (const auto& path : paths) {
+            const auto other = testing::runEngine(seed, v, b, u, niter, path.sweep);
+            const std::string difference = testing::differenceBetween(other, plain, v, b);
+            if (!difference.empty()) {
+                std::printf("DIFFERENT: run %ld, v=%d b=%d u=%d Niter=%d seed=%u, %s path: %s\n",
+                            run, v, b, u, niter, seed, path.name, difference.c_str());
                 return 1;
             }
         }
