@@ -19,23 +19,48 @@ char* putText(char* at, const char (&text)[N]) {
     return at + (N - 1);
 }
 
+// The two digits of every number below 100, "00" to "99", so that a number is
+// written two digits per division.
+struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text{} {
+        for (std::int32_t k = 0; k < 100; ++k) {
+            text[2 * k] = static_cast<char>('0' + k / 10);
+            text[2 * k + 1] = static_cast<char>('0' + k % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs{};
+
 // Writes value as "%*d" with the given minimum width would: the sign and the
 // digits right-aligned in width characters, padded with blanks on the left, and
 // in full when they need more. The magnitude is taken as unsigned so that the
-// most negative value has one too.
+// most negative value has one too. The digits are counted first and then written
+// from the last one back, straight into place.
 char* putNumber(char* at, std::int32_t value, std::int32_t width) {
     std::uint32_t magnitude =
         value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    char digits[10];  // 4294967295 has ten
-    std::int32_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    for (std::int32_t pad = width - count - (value < 0 ? 1 : 0); pad > 0; --pad) *at++ = ' ';
+    // Nine comparisons that do not wait on one another, where dividing by ten until
+    // nothing is left would make a chain of dependent steps.
+    const std::int32_t digits =
+        1 + (magnitude >= 10u) + (magnitude >= 100u) + (magnitude >= 1000u) +
+        (magnitude >= 10000u) + (magnitude >= 100000u) + (magnitude >= 1000000u) +
+        (magnitude >= 10000000u) + (magnitude >= 100000000u) + (magnitude >= 1000000000u);
+    for (std::int32_t pad = width - digits - (value < 0 ? 1 : 0); pad > 0; --pad) *at++ = ' ';
     if (value < 0) *at++ = '-';
-    while (count > 0) *at++ = digits[--count];
-    return at;
+    char* const end = at + digits;
+    char* p = end;
+    while (magnitude >= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs.text + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        std::memcpy(p - 2, kDigitPairs.text + 2 * magnitude, 2);
+    } else {
+        p[-1] = static_cast<char>('0' + magnitude);
+    }
+    return end;
 }
 
 }  // namespace
