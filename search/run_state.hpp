@@ -46,6 +46,10 @@ struct RunState {
     // Steady-clock time, in nanoseconds, at which the progress output was last
     // flushed; see writeProgressLine.
     std::int64_t lastFlushNanos;
+    // Steady-clock time at which the sweep under way began: the one reading taken at
+    // the end of the sweep before it, or for the first sweep the reading in
+    // lastFlushNanos when the search starts.
+    std::int64_t sweepStartNanos;
 
     // The starting matrix and its Q, kept for the restarts: every restart returns
     // to this same matrix, the one buildCyclicMatrix builds for (v, b, u).
