@@ -24,13 +24,14 @@ void discardRestOfLine(std::FILE* in, int lastChar) {
 enum class Asked { answered, endOfInput };
 
 Asked ask(std::FILE* in, std::FILE* out, const char* prompt, std::int64_t low, std::int64_t high,
-          const char* rangeMessage, std::int32_t& value) {
+          const char* rangeMessage, std::int32_t& value, ReadStart start = ReadStart::anywhere) {
     for (;;) {
         std::fputs(prompt, out);
         std::fflush(out);
         std::int32_t read = 0;
         int last = EOF;
-        const AnswerRead result = readAnswer(in, read, last);
+        const AnswerRead result = readAnswer(in, read, last, start);
+        start = ReadStart::anywhere;
         switch (result) {
             case AnswerRead::endOfInput:
                 return Asked::endOfInput;
@@ -52,10 +53,40 @@ Asked ask(std::FILE* in, std::FILE* out, const char* prompt, std::int64_t low, s
     }
 }
 
+// Skips a byte-order mark that opens the input and returns the character after
+// it, or the first character when there is none. Only the whole mark is skipped.
+// For part of one, the character after the part is returned as a stand-in: the
+// part is neither white space nor a digit, so the answer is not a number whatever
+// follows, and the caller discards the rest of the line from that character on,
+// just as it would after reading the part itself.
+int skipByteOrderMark(std::FILE* in, bool& partial) {
+    partial = false;
+    constexpr int kMark[] = {0xEF, 0xBB, 0xBF};
+    int c = std::getc(in);
+    for (std::size_t at = 0; at < 3; ++at) {
+        if (c != kMark[at]) {
+            partial = at > 0;
+            return c;
+        }
+        c = std::getc(in);
+    }
+    return c;
+}
+
 }  // namespace
 
-AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar) {
-    int c = std::getc(in);
+AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar, ReadStart start) {
+    int c = EOF;
+    if (start == ReadStart::startOfInput) {
+        bool partial = false;
+        c = skipByteOrderMark(in, partial);
+        if (partial) {
+            lastChar = c;
+            return AnswerRead::notANumber;
+        }
+    } else {
+        c = std::getc(in);
+    }
     while (isSpace(c)) c = std::getc(in);
     bool negative = false;
     if (c == '+' || c == '-') {
@@ -83,8 +114,8 @@ AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar) {
 }
 
 bool askAnswers(std::FILE* in, std::FILE* out, Answers& answers) {
-    if (ask(in, out, "Number of rows? v=", 2, kMaxRows, "v must be from 2 to 75.\n", answers.v) !=
-        Asked::answered) {
+    if (ask(in, out, "Number of rows? v=", 2, kMaxRows, "v must be from 2 to 75.\n", answers.v,
+            ReadStart::startOfInput) != Asked::answered) {
         return false;
     }
     if (ask(in, out, "Number of columns? b=", 1, kMaxColumns, "b must be from 1 to 100.\n",

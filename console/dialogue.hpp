@@ -13,13 +13,19 @@ enum class AnswerRead {
     endOfInput,  // input ended before a number was found
 };
 
+// Where a read begins. At the very start of the input a UTF-8 byte-order mark
+// (the bytes EF BB BF, which some editors write before the text of a file) is
+// skipped before the answer; anywhere else those bytes are not a number.
+enum class ReadStart { anywhere, startOfInput };
+
 // Reads one answer the way "%d%*c" does for a well-formed one: skips white space
 // and line ends, takes an optional sign and the digits, then discards exactly one
 // more character, whatever it is, leaving the rest pending. Unlike scanf it never
 // overflows: a number too large for 32 bits is reported as such. lastChar receives
 // the character read last (EOF at the end of input), so that the caller knows
 // whether the line has already ended.
-AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar);
+AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar,
+                      ReadStart start = ReadStart::anywhere);
 
 // The four answers, each asked until it is a whole number within its range.
 struct Answers {
@@ -29,7 +35,8 @@ struct Answers {
     std::int32_t Niter;
 };
 
-// Asks for v, b, u and Niter in this order. A prompt is flushed before its answer
+// Asks for v, b, u and Niter in this order, the first read at the start of the
+// input. A prompt is flushed before its answer
 // is read; an answer that is not a number or out of range gets a one-line message,
 // the rest of its input line is discarded and the prompt is written again.
 // Returns false when input ends before the fourth number has been read.

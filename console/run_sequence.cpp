@@ -1,13 +1,13 @@
 #include "console/run_sequence.hpp"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <ctime>
-
-#include <signal.h>
+#include <type_traits>
 
 #include "console/dialogue.hpp"
+#include "console/exact_output.hpp"
+#include "console/interrupt.hpp"
 #include "console/report.hpp"
 #include "search/progress_line.hpp"
 #include "search/run_state.hpp"
@@ -16,43 +16,6 @@
 namespace veldrim {
 
 namespace {
-
-// Set by the interrupt handler; the search reads it before each sweep.
-volatile std::sig_atomic_t interruptRequested = 0;
-
-// Only sets the flag: the search notices it at the end of the sweep under way, and
-// everything else happens outside the handler.
-void onInterrupt(int) { interruptRequested = 1; }
-
-// While alive, SIGINT sets interruptRequested instead of ending the program. The
-// handler is reset to the default on entry (SA_RESETHAND), so a second Ctrl-C ends
-// the program at once. A signal that the program inherited as ignored, as in a
-// background job of a script, stays ignored.
-class InterruptStopsSearch {
-  public:
-    InterruptStopsSearch() {
-        interruptRequested = 0;
-        if (sigaction(SIGINT, nullptr, &previous_) != 0 || previous_.sa_handler == SIG_IGN) {
-            return;
-        }
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        // SA_RESTART keeps a write to a slow terminal from failing with EINTR, which
-        // would otherwise count as a write error.
-        action.sa_flags = SA_RESETHAND | SA_RESTART;
-        installed_ = sigaction(SIGINT, &action, nullptr) == 0;
-    }
-    InterruptStopsSearch(const InterruptStopsSearch&) = delete;
-    InterruptStopsSearch& operator=(const InterruptStopsSearch&) = delete;
-    ~InterruptStopsSearch() {
-        if (installed_) sigaction(SIGINT, &previous_, nullptr);
-    }
-
-  private:
-    struct sigaction previous_ {};
-    bool installed_ = false;
-};
 
 // Flushes out and tells whether anything written to it has failed, now or earlier;
 // if so, writes a one-line message to err. The cause is named only when this flush
@@ -90,7 +53,12 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
         return 1;
     }
 
-    RunState s{};
+    // The run state lives in static storage: hundreds of kilobytes would take most of
+    // a small stack (a thread's, or a program's on systems that give it 64 KB).
+    // Every run starts from a cleared state, as a fresh one would.
+    static RunState s;
+    static_assert(std::is_trivially_copyable_v<RunState>);
+    std::memset(&s, 0, sizeof s);
     s.v = answers.v;
     s.b = answers.b;
     s.u = answers.u;
@@ -106,7 +74,7 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
 
     if (interrupts == Interrupts::stopSearch) {
         const InterruptStopsSearch during;
-        s.stopRequested = &interruptRequested;
+        s.stopRequested = &during.requested();
         runSearch(s, out);
     } else {
         runSearch(s, out);
@@ -122,6 +90,7 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
 }
 
 int runProgram() {
+    useExactOutput();
     const auto seed = static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
     return runSession(stdin, stdout, stderr, seed, Interrupts::stopSearch);
 }

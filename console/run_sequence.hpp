@@ -8,30 +8,31 @@ namespace veldrim {
 // The address written in the banner.
 inline constexpr const char* kWebAddress = "https://example.org/veldrim";
 
-// What a run does with the interrupt signal (SIGINT, Ctrl-C).
+// What a run does with console interrupts (Ctrl-C: SIGINT on POSIX systems, the
+// console's Ctrl-C event on Windows; see console/interrupt.hpp).
 enum class Interrupts {
-    // The signal keeps the disposition it has; for runs inside tests and the fuzzer.
+    // Interrupts keep the disposition they have; for runs inside tests and the fuzzer.
     leftAlone,
-    // During the search the first signal ends the search after the sweep under way,
-    // and the run goes on as after a spent budget; a second one, or one outside the
-    // search, takes the disposition the signal had before.
+    // During the search the first interrupt ends the search after the sweep under
+    // way, and the run goes on as after a spent budget; a second one, or one outside
+    // the search, takes the disposition interrupts had before.
     stopSearch,
 };
 
 // One whole run over the given streams, with the generator seeded by the given
 // seed: banner, dialogue, bound line, search, report, optimality line, exit prompt
-// and the final one-character read. The interrupt signal is left alone. Returns the
+// and the final one-character read. Interrupts are left alone. Returns the
 // exit status: 1 when input ended before all four answers were given (no search is
 // run) or when writing to out failed (a line on err says so), else 0.
 int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed);
 
-// The same run, with the interrupt signal treated as given.
+// The same run, with interrupts treated as given.
 int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed,
                Interrupts interrupts);
 
 // The program: runSession over standard input, output and error, seeded from the
 // calendar clock in whole seconds (its low 32 bits), with interrupts stopping the
-// search.
+// search and the output written byte for byte as on every system (useExactOutput).
 int runProgram();
 
 }  // namespace veldrim

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <csignal>
+#include <atomic>
 #include <cstdint>
 
 #include "design/balance_bound.hpp"
@@ -41,8 +41,9 @@ struct RunState {
     std::int32_t delta;
 
     // When set and nonzero, the search stops before its next sweep as if its budget
-    // were spent. Written from a signal handler, hence the type.
-    const volatile std::sig_atomic_t* stopRequested;
+    // were spent. Written from a signal handler or, on Windows, from the thread of
+    // a console control handler, hence the type.
+    const std::atomic<int>* stopRequested;
     // Steady-clock time, in nanoseconds, at which the progress output was last
     // flushed; see writeProgressLine.
     std::int64_t lastFlushNanos;

@@ -65,6 +65,57 @@ TEST(ReadAnswer, Cases) {
     }
 }
 
+TEST(ReadAnswer, AtTheStartOfTheInputAByteOrderMarkIsSkipped) {
+    struct Case {
+        const char* name;
+        const char* input;
+        ReadStart start;
+        AnswerRead result;
+        std::int32_t value;
+        int lastChar;
+    };
+    const Case cases[] = {
+        {"mark, then the answer",
+         "\xEF\xBB\xBF"
+         "42\n",
+         ReadStart::startOfInput, AnswerRead::number, 42, '\n'},
+        {"mark, then white space", "\xEF\xBB\xBF \r\n7,", ReadStart::startOfInput,
+         AnswerRead::number, 7, ','},
+        {"mark alone", "\xEF\xBB\xBF", ReadStart::startOfInput, AnswerRead::endOfInput, 0, EOF},
+        {"no mark", "5\n", ReadStart::startOfInput, AnswerRead::number, 5, '\n'},
+        {"first two bytes of a mark",
+         "\xEF\xBB"
+         "5\n",
+         ReadStart::startOfInput, AnswerRead::notANumber, 0, '5'},
+        {"first byte of a mark, then the line end", "\xEF\n5\n", ReadStart::startOfInput,
+         AnswerRead::notANumber, 0, '\n'},
+        {"part of a mark, then end of input", "\xEF\xBB", ReadStart::startOfInput,
+         AnswerRead::notANumber, 0, EOF},
+        {"a second mark",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "5\n",
+         ReadStart::startOfInput, AnswerRead::notANumber, 0, 0xEF},
+        {"mark after white space",
+         " \xEF\xBB\xBF"
+         "5\n",
+         ReadStart::startOfInput, AnswerRead::notANumber, 0, 0xEF},
+        {"mark where a later answer starts",
+         "\xEF\xBB\xBF"
+         "5\n",
+         ReadStart::anywhere, AnswerRead::notANumber, 0, 0xEF},
+    };
+    for (const auto& c : cases) {
+        testing::Feed in(c.input);
+        std::int32_t value = 0;
+        int last = 0;
+        EXPECT_EQ(readAnswer(in.stream(), value, last, c.start), c.result) << c.name;
+        if (c.result == AnswerRead::number) {
+            EXPECT_EQ(value, c.value) << c.name;
+        }
+        EXPECT_EQ(last, c.lastChar) << c.name;
+    }
+}
+
 TEST(ReadAnswer, LeavesTheRestOfTheLinePending) {
     testing::Feed in("7 8,x9\n");
     std::int32_t value = 0;
@@ -102,6 +153,16 @@ TEST(Dialogue, InputsThatGiveTheSameRun) {
         {"largest budget", "3 3 6 2147483647\n\n", 0},
         {"no budget", "3 3 6 0\n\n", 0},
         {"negative budget", "3 3 6 -1\n\n", 0},
+        // A byte-order mark before the first answer, as some editors save a file.
+        {"byte-order mark first",
+         "\xEF\xBB\xBF"
+         "3\n3\n6\n5\n\n",
+         0},
+        {"byte-order mark, then typed ahead",
+         "\xEF\xBB\xBF"
+         "3 3 6 5\n\n",
+         0},
+        {"byte-order mark, then CR LF line ends", "\xEF\xBB\xBF\r\n3\r\n3\r\n6\r\n5\r\n", 0},
     };
     const std::string expected = kBanner + std::string(kPrompts) + kThreeByThreeTail;
     for (const auto& c : cases) {
@@ -149,6 +210,44 @@ TEST(Dialogue, BadAndOutOfRangeAnswersAreAskedAgain) {
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.unread, 0);
+}
+
+TEST(Dialogue, OnlyAWholeByteOrderMarkAtTheStartIsSkipped) {
+    const std::string again = std::string(kBanner) +
+                              "Number of rows? v=Please answer with a whole number.\n" + kPrompts +
+                              kThreeByThreeTail;
+    struct Case {
+        const char* name;
+        const char* input;
+    };
+    const Case cases[] = {
+        {"part of a mark before the first answer",
+         "\xEF\xBB"
+         "3 3 6 5\n3 3 6 5\n\n"},
+        {"first byte of a mark alone on its line", "\xEF\n3 3 6 5\n\n"},
+        {"mark after a blank",
+         " \xEF\xBB\xBF"
+         "3 3 6 5\n3 3 6 5\n\n"},
+        {"two marks",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "3\n3\n3\n6\n5\n\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = runSessionOn(c.input, 1);
+        EXPECT_EQ(run.out, again) << c.name;
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.unread, 0) << c.name;
+    }
+    // A mark in front of a later answer is no number either.
+    const auto later = runSessionOn(
+        "3\n\xEF\xBB\xBF"
+        "3\n3 6 5\n\n",
+        1);
+    EXPECT_EQ(later.out, std::string(kBanner) +
+                             "Number of rows? v=Number of columns? b=Please answer with a whole "
+                             "number.\nNumber of columns? b=Number of ones? u="
+                             "Maximum number of iterations? Niter=" +
+                             kThreeByThreeTail);
 }
 
 TEST(Dialogue, EndOfInputBeforeTheFourthAnswer) {

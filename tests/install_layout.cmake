@@ -1,12 +1,13 @@
 # Installs the build in BUILD_DIR under a fresh PREFIX and checks what lands
 # there: the program, which runs, and its manual page.
+# In a cross build the program runs under EMULATOR, given by the build.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   OUTPUT_QUIET RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-execute_process(COMMAND ${PREFIX}/bin/veldrim
+execute_process(COMMAND ${EMULATOR} ${PREFIX}/bin/${PROGRAM_NAME}
   INPUT_FILE ${INPUT}
   OUTPUT_VARIABLE out
   RESULT_VARIABLE status)

@@ -94,6 +94,20 @@ TEST(Interrupt, DuringTheSearchItEndsTheSearchAsASpentBudgetWould) {
     EXPECT_EQ(out, runSessionOn("11 11 55 1\n\n", 3).out);
 }
 
+TEST(Interrupt, ARunAfterAnInterruptedOneInTheSameProcessIsNotInterrupted) {
+    const SigintDisposition defaultAction(SIG_DFL);
+    Observed first;
+    const std::string stopped =
+        runObserved("11 11 55 1000\n\n", 3, Interrupts::stopSearch, true, first);
+    ASSERT_TRUE(first.interrupted);
+    ASSERT_EQ(stopped, runSessionOn("11 11 55 1\n\n", 3).out);
+    // The interrupt of the first run must not carry over: every sweep of the budget
+    // runs, exactly as in a process that was never interrupted.
+    Observed second;
+    const std::string out = runObserved("11 11 55 4\n\n", 3, Interrupts::stopSearch, false, second);
+    EXPECT_EQ(out, runSessionOn("11 11 55 4\n\n", 3).out);
+}
+
 TEST(Interrupt, TheHandlerGoesWhenTheSearchEndsWithoutAnInterrupt) {
     const SigintDisposition defaultAction(SIG_DFL);
     Observed seen;

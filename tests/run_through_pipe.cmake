@@ -1,6 +1,7 @@
 # Runs PROGRAM with INPUT on its standard input through a pipe and compares its
 # whole standard output with EXPECTED, byte for byte.
-execute_process(COMMAND ${PROGRAM}
+# In a cross build the program runs under EMULATOR, given by the build.
+execute_process(COMMAND ${EMULATOR} ${PROGRAM}
   INPUT_FILE ${INPUT}
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err

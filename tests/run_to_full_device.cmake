@@ -1,7 +1,8 @@
 # Runs PROGRAM with INPUT on its standard input and its standard output on the
 # full device, where every write fails: the run must say so on standard error and
 # end with status 1.
-execute_process(COMMAND ${PROGRAM}
+# In a cross build the program runs under EMULATOR, given by the build.
+execute_process(COMMAND ${EMULATOR} ${PROGRAM}
   INPUT_FILE ${INPUT}
   OUTPUT_FILE /dev/full
   ERROR_VARIABLE err

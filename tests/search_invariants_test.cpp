@@ -8,6 +8,7 @@
 #include "search/random_draws.hpp"
 #include "search/run_state.hpp"
 #include "search/search_loop.hpp"
+#include "support/capture.hpp"
 
 namespace veldrim {
 namespace {
@@ -64,7 +65,7 @@ void expectSound(const RunState& s, const std::string& when) {
 TEST(SearchInvariants, HoldAfterEverySweepOfManySeededSearches) {
     constexpr std::int32_t kNiter = 40;
     constexpr std::uint32_t kSeeds = 25;
-    std::FILE* progress = std::fopen("/dev/null", "w");
+    std::FILE* progress = std::fopen(testing::kNullDevice, "w");
     ASSERT_NE(progress, nullptr);
     auto state = std::make_unique<RunState>();
     for (const Shape& shape : kShapes) {

@@ -1,0 +1,21 @@
+# Runs PROGRAM under a stack limit of STACK_KB kilobytes, through the shell's
+# ulimit, on a full-size shape with a few sweeps: the run must end normally with
+# its whole report. The output depends on the clock's seed, so only its frame is
+# compared.
+# In a cross build the program runs under EMULATOR, given by the build.
+execute_process(COMMAND sh -c "ulimit -s ${STACK_KB} && exec \"$@\"" sh ${EMULATOR} ${PROGRAM}
+  INPUT_FILE ${INPUT}
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE err
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "exit status ${status} under a ${STACK_KB} KB stack, stderr: ${err}")
+endif()
+if(NOT err STREQUAL "")
+  message(FATAL_ERROR "unexpected standard error: ${err}")
+endif()
+# The bound line and two sweeps, then the report to its last line.
+if(NOT out MATCHES "\ndiss\\(75,100,3750\\) 810300\nit=  1,[^\n]*\nit=  2,[^\n]*\n\n 1 "
+   OR NOT out MATCHES "\n\nPress any key to exit\n$")
+  message(FATAL_ERROR "the output is not that of the whole run:\n${out}")
+endif()
