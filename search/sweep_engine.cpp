@@ -197,26 +197,6 @@ VELDRIM_INLINE bool blockImproves(const SweepTables& t, const Block<W, V>& block
     return anyLane(any);
 }
 
-// The set of rows of the block that hold an improving candidate.
-template <int W, int V>
-VELDRIM_INLINE void improvingRows(const SweepTables& t, const Block<W, V>& block,
-                                  const std::uint64_t* rowsInUse, std::int32_t i1, std::int32_t j1,
-                                  std::uint64_t* found) {
-    for (std::int32_t half = 0; half < 2; ++half) {
-        std::uint64_t hits = 0;
-        for (std::uint64_t rows = rowsToJudge(t, rowsInUse, j1, half); rows != 0;
-             rows &= rows - 1) {
-            const std::int32_t bit = __builtin_ctzll(rows);
-            const std::int32_t i2 = half * 64 + bit;
-            const Lanes<W> limit = splatLanes<W>(rowThreshold(t, block.base, i1, i2, j1));
-            // Without a branch: whether a row improves is hard to predict.
-            hits |= static_cast<std::uint64_t>(anyLane(rowMinimum<W, V>(t, block, i2) < limit))
-                    << bit;
-        }
-        found[half] = hits;
-    }
-}
-
 // Applies the legal, improving interchange (i1, i2, j1, j2) to the working matrix
 // and to the tables, and counts it.
 template <int W>
@@ -258,54 +238,45 @@ VELDRIM_INLINE std::int32_t followDraw(std::int16_t* position, std::int32_t memb
     return hit;
 }
 
-// Levels 3 and 4 of the block (i1, j1), which holds an improving candidate in each
-// of the given rows (by 4 and 5 of the derivation). Only the positions that
-// matter are followed through the draws: those of the improving rows and of i1 in
-// the row list, then those of the improving columns in the column list. A row
-// other than i1 drawn before the first improving row costs its b draws at once.
-// The first improving column drawn under the first improving row drawn is the
-// move. `state` is the generator at the start of the block.
+// Whether row i2 of the block holds an improving candidate: (T).
 template <int W, int V>
-VELDRIM_INLINE void descendInBlock(RunState& s, const Block<W, V>& block, const std::uint64_t* rows,
-                                   std::int32_t i1, std::int32_t j1, std::uint32_t state) {
+VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, std::int32_t i1,
+                                std::int32_t i2, std::int32_t j1) {
+    const Lanes<W> limit = splatLanes<W>(rowThreshold(t, block.base, i1, i2, j1));
+    return anyLane(rowMinimum<W, V>(t, block, i2) < limit);
+}
+
+// Levels 3 and 4 of the block (i1, j1), which holds an improving candidate (by 4
+// and 5 of the derivation). The rows are drawn as the plain sweep draws them and
+// judged in that order: a row other than i1 that holds no improving candidate
+// costs its b column draws at once, and the first that holds one is the row of
+// the move. Under it only the positions of the improving columns are followed
+// through the column draws; the first of them drawn is the move. `state` is the
+// generator at the start of the block.
+template <int W, int V>
+VELDRIM_INLINE void descendInBlock(RunState& s, const Block<W, V>& block, std::int32_t i1,
+                                   std::int32_t j1, std::uint32_t state) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
     const SweepTables& t = s.tables;
-    // Row and column indices below 128 (DrawMask), so 16 bits hold them.
-    std::int16_t position[kTableLanes];
-    std::int16_t member[kTableLanes];
-    std::int32_t members = 0;
-    for (std::int32_t half = 0; half < 2; ++half) {
-        for (std::uint64_t w = rows[half]; w != 0; w &= w - 1) {
-            const auto row = static_cast<std::int16_t>(half * 64 + __builtin_ctzll(w));
-            member[members] = row;
-            position[members] = row;
-            ++members;
-        }
-    }
-    // In a freshly filled list each index stands at its own position.
-    std::int32_t positionOfI1 = i1;
-    std::int32_t i2 = -1;
-    for (std::int32_t count = s.v;; --count) {
-        const std::int32_t r = drawPosition(state, count);
-        const std::int32_t hit = followDraw(position, members, r);
-        if (hit >= 0) {
-            i2 = member[hit];
-            break;
-        }
-        if (r == positionOfI1) {
-            positionOfI1 = -1;  // drawn: level 4 is not entered for it
-            continue;
-        }
-        positionOfI1 -= positionOfI1 > r;
+    DrawMask rowList = fullMask(s.v);
+    std::int32_t i2;
+    for (;;) {
+        i2 = drawFromMask(rowList, state);
+        if (i2 == i1) continue;  // level 4 is not entered for it
+        if (!hasBit(t.columnRows[j1], i2) && rowImproves<W, V>(t, block, i1, i2, j1)) break;
         state = applyJump(t.columnsJump, state);
     }
 
+    // Column indices below 128 (DrawMask), so 16 bits hold them.
+    std::int16_t position[kTableLanes];
+    std::int16_t member[kTableLanes];
+    std::int32_t members = 0;
     const Lanes<W> limit = splatLanes<W>(rowThreshold(t, block.base, i1, i2, j1));
-    members = 0;
     for (std::int32_t x = 0; x < V; ++x) {
         const Lanes<W> lanes = improvingLanes<W, V>(t, block, i2, x, limit);
         for (std::int32_t l = 0; l < kLanes; ++l) {
-            // Written every time, kept only for an improving lane: no branch.
+            // Written every time, kept only for an improving lane: no branch. In a
+            // freshly filled list each index stands at its own position.
             member[members] = static_cast<std::int16_t>(x * kLanes + l);
             position[members] = member[members];
             members += lanes[l] != 0;
@@ -322,21 +293,17 @@ VELDRIM_INLINE void descendInBlock(RunState& s, const Block<W, V>& block, const 
 
 // The pre-scan of 6: judges the blocks of row i1 in column order, on the matrix
 // as it stands, until one holds an improving candidate. The blocks judged without
-// one go into `idle`; returns the column of the first improving block, with its
-// improving rows, or -1.
+// one go into `idle`; returns the column of the first improving block, or -1.
 template <int W, int V>
 VELDRIM_INLINE std::int32_t firstImprovingBlock(const SweepTables& t,
                                                 const std::uint64_t* rowsInUse, std::int32_t i1,
-                                                std::uint64_t* idle, std::uint64_t* rows) {
+                                                std::uint64_t* idle) {
     for (std::int32_t half = 0; half < 2; ++half) {
         for (std::uint64_t w = t.rowColumns[i1][half]; w != 0; w &= w - 1) {
             const std::int32_t j1 = half * 64 + __builtin_ctzll(w);
             Block<W, V> block;
             prepareBlock<W, V>(t, i1, j1, block);
-            if (blockImproves<W, V>(t, block, rowsInUse, i1, j1)) {
-                improvingRows<W, V>(t, block, rowsInUse, i1, j1, rows);
-                return j1;
-            }
+            if (blockImproves<W, V>(t, block, rowsInUse, i1, j1)) return j1;
             flipBit(idle, j1);
         }
     }
@@ -356,9 +323,7 @@ VELDRIM_INLINE void sweepBody(RunState& s) {
     for (std::int32_t p1 = 0; p1 < v; ++p1) {
         const std::int32_t i1 = drawFromMask(firstRows, state);
         std::uint64_t idle[2] = {0, 0};
-        std::uint64_t firstRowsFound[2];
-        const std::int32_t first =
-            firstImprovingBlock<W, V>(t, rowsInUse, i1, idle, firstRowsFound);
+        const std::int32_t first = firstImprovingBlock<W, V>(t, rowsInUse, i1, idle);
         if (first < 0) {
             state = applyJump(t.passJump, state);
             continue;
@@ -375,16 +340,10 @@ VELDRIM_INLINE void sweepBody(RunState& s) {
             if (!moved && hasBit(idle, j1)) continue;
             Block<W, V> block;
             prepareBlock<W, V>(t, i1, j1, block);
-            std::uint64_t rows[2];
-            if (!moved && j1 == first) {
-                rows[0] = firstRowsFound[0];
-                rows[1] = firstRowsFound[1];
-            } else if (blockImproves<W, V>(t, block, rowsInUse, i1, j1)) {
-                improvingRows<W, V>(t, block, rowsInUse, i1, j1, rows);
-            } else {
+            if ((moved || j1 != first) && !blockImproves<W, V>(t, block, rowsInUse, i1, j1)) {
                 continue;
             }
-            descendInBlock<W, V>(s, block, rows, i1, j1, blockStart);
+            descendInBlock<W, V>(s, block, i1, j1, blockStart);
             moved = true;
         }
     }

@@ -39,19 +39,33 @@ VELDRIM_INLINE Lanes<W> signedByCell(Lanes<W> change, Lanes<W> ones) {
     return (change ^ ones) - ones;
 }
 
-// Adds d to R(k, j) in the table, whichever state the cell has.
-VELDRIM_INLINE void addToWeight(std::int16_t& cell, std::int32_t d) {
-    const std::int32_t sign = cell < kZeroCellOffset ? -1 : 1;
-    cell = static_cast<std::int16_t>(cell + sign * d);
+// Adds d to R(k, j) in the table; `one` is the state of the cell. (The state is
+// not read from the value: between two parts of an update a zero cell of R = 0
+// may pass through R = -1, which would read as a one.)
+VELDRIM_INLINE void addToWeight(std::int16_t& cell, bool one, std::int32_t d) {
+    cell = static_cast<std::int16_t>(cell + (one ? -d : d));
 }
+
+// 0, 1, 2, ... in the lanes of a table row, to pick lanes by their column.
+struct LaneColumns {
+    alignas(64) std::int16_t column[kTableLanes];
+    constexpr LaneColumns() : column{} {
+        for (std::int32_t j = 0; j < kTableLanes; ++j) column[j] = static_cast<std::int16_t>(j);
+    }
+};
+inline constexpr LaneColumns kLaneColumns{};
 
 // The update under the move, in vectors of W bytes. The comments name the
 // quantities of the derivation at the top of the engine: e(k), the change vector
 // c = M'[i1] - M'[i2] and the sum S = sum over shifting rows k of e(k) M[k].
+// Whole rows are updated before single cells are written, and single cells are
+// folded into the vectors where they can be: a vector load of a row just after a
+// two-byte store into it waits for the store to reach the cache.
 template <int W>
 VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1,
                              std::int32_t i2, std::int32_t j1, std::int32_t j2) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
+    constexpr std::int32_t kMaxVectors = kTableLanes / kLanes;
     const std::int32_t vectors = vectorsFor<W>(b);
     const std::int32_t lambda12 = t.concurrence[i1][i2];
 
@@ -62,47 +76,30 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
     flipBit(shifting, i1);
     flipBit(shifting, i2);
 
-    flipBit(t.columnRows[j1], i1);
-    flipBit(t.columnRows[j1], i2);
-    flipBit(t.columnRows[j2], i1);
-    flipBit(t.columnRows[j2], i2);
-    flipBit(t.rowColumns[i1], j1);
-    flipBit(t.rowColumns[i1], j2);
-    flipBit(t.rowColumns[i2], j1);
-    flipBit(t.rowColumns[i2], j2);
-
-    // The four cells change state and keep their R for now: w -> offset - w. From
-    // here on the signs of the table are those of the matrix after the move.
     std::int16_t* w1 = t.cellWeight[i1];
     std::int16_t* w2 = t.cellWeight[i2];
-    w1[j1] = static_cast<std::int16_t>(kZeroCellOffset - w1[j1]);
-    w1[j2] = static_cast<std::int16_t>(kZeroCellOffset - w1[j2]);
-    w2[j1] = static_cast<std::int16_t>(kZeroCellOffset - w2[j1]);
-    w2[j2] = static_cast<std::int16_t>(kZeroCellOffset - w2[j2]);
-
-    // c = M'[i1] - M'[i2], lane by lane: -1 at j1, +1 at j2, and 0 in the lanes
-    // from b on, which both rows mark as ones.
-    Lanes<W> change[kTableLanes / kLanes];
-    Lanes<W> negatedChange[kTableLanes / kLanes];
+    // pair: -1 in the lanes j1 and j2, where rows i1 and i2 change. Before the
+    // move M[i1] - M[i2] is +1 at j1 and -1 at j2; after it the opposite, and the
+    // same as before everywhere else, so c is M[i1] - M[i2] negated in those two
+    // lanes. Lanes from b on hold 0, marked as ones in both rows.
+    Lanes<W> pair[kMaxVectors];
+    Lanes<W> inUse[kMaxVectors];
+    Lanes<W> change[kMaxVectors];
+    Lanes<W> negatedChange[kMaxVectors];
     for (std::int32_t x = 0; x < vectors; ++x) {
-        change[x] =
+        const Lanes<W> column = loadLanes<W>(&kLaneColumns.column[x * kLanes]);
+        pair[x] = (column == splatLanes<W>(j1)) | (column == splatLanes<W>(j2));
+        inUse[x] = column < splatLanes<W>(b);
+        const Lanes<W> before =
             onesOf<W>(loadLanes<W>(&w2[x * kLanes])) - onesOf<W>(loadLanes<W>(&w1[x * kLanes]));
+        change[x] = signedByCell<W>(before, pair[x]);
         negatedChange[x] = -change[x];
-    }
-
-    // Every third row k: R(k, j1) gains lambda(k, i2) - lambda(k, i1) and R(k, j2)
-    // the opposite, the part of the change that comes from the moved ones.
-    for (std::int32_t k = 0; k < v; ++k) {
-        if (k == i1 || k == i2) continue;
-        const std::int32_t d = t.concurrence[k][i2] - t.concurrence[k][i1];
-        addToWeight(t.cellWeight[k][j1], d);
-        addToWeight(t.cellWeight[k][j2], -d);
     }
 
     // Each shifting row k: lambda(k, i1) moves by e(k) and lambda(k, i2) by -e(k),
     // which adds e(k) c to R(k, .). The rows come from their bit set; which way a
     // row shifts cannot be predicted, so the sign picks a vector, not a branch.
-    Lanes<W> sum[kTableLanes / kLanes];
+    Lanes<W> sum[kMaxVectors];
     for (std::int32_t x = 0; x < vectors; ++x) sum[x] = Lanes<W>{};
     for (std::int32_t half = 0; half < 2; ++half) {
         for (std::uint64_t rows = shifting[half]; rows != 0; rows &= rows - 1) {
@@ -119,7 +116,45 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
                 storeLanes<W>(&wk[x * kLanes], weights + signedByCell<W>(byE[x], ones));
                 sum[x] += signedByCell<W>(ones, flip);
             }
-            const std::int32_t e = rises ? 1 : -1;
+        }
+    }
+
+    // Rows i1 and i2. R(i1, .) gains S and R(i2, .) loses it (lanes from b on are
+    // kept at 0: every row marks them as ones, so S holds counts there that mean
+    // nothing). The pair's own part: R(i1, j1) and R(i2, j2) gain lambda(i1, i2)
+    // (row i2 left j2 and entered j1), R(i1, j2) and R(i2, j1) lose it. The four
+    // cells change state, w -> offset - w, and take the signs of their new states:
+    // zero at (i1, j1) and (i2, j2), one at the others, so that each of the four
+    // gains lambda(i1, i2).
+    const Lanes<W> offset = splatLanes<W>(kZeroCellOffset);
+    const Lanes<W> lambda = splatLanes<W>(lambda12);
+    for (std::int32_t x = 0; x < vectors; ++x) {
+        const Lanes<W> s1 = sum[x] & inUse[x];
+        const Lanes<W> old1 = loadLanes<W>(&w1[x * kLanes]);
+        const Lanes<W> old2 = loadLanes<W>(&w2[x * kLanes]);
+        const Lanes<W> flipped1 = pair[x] ? offset - old1 : old1;
+        const Lanes<W> flipped2 = pair[x] ? offset - old2 : old2;
+        storeLanes<W>(&w1[x * kLanes],
+                      flipped1 + signedByCell<W>(s1, onesOf<W>(flipped1)) + (pair[x] & lambda));
+        storeLanes<W>(&w2[x * kLanes],
+                      flipped2 + signedByCell<W>(-s1, onesOf<W>(flipped2)) + (pair[x] & lambda));
+    }
+
+    // Every third row k: R(k, j1) gains lambda(k, i2) - lambda(k, i1) and R(k, j2)
+    // the opposite, the part of the change that comes from the moved ones; with
+    // the concurrences from before the move.
+    const std::int16_t* lambda1 = t.concurrence[i1];
+    const std::int16_t* lambda2 = t.concurrence[i2];
+    for (std::int32_t k = 0; k < v; ++k) {
+        if (k == i1 || k == i2) continue;
+        const std::int32_t d = lambda2[k] - lambda1[k];
+        addToWeight(t.cellWeight[k][j1], hasBit(t.columnRows[j1], k), d);
+        addToWeight(t.cellWeight[k][j2], hasBit(t.columnRows[j2], k), -d);
+    }
+    for (std::int32_t half = 0; half < 2; ++half) {
+        for (std::uint64_t rows = shifting[half]; rows != 0; rows &= rows - 1) {
+            const std::int32_t k = half * 64 + __builtin_ctzll(rows);
+            const std::int32_t e = hasBit(t.columnRows[j2], k) ? 1 : -1;
             t.concurrence[k][i1] = t.concurrence[i1][k] =
                 static_cast<std::int16_t>(t.concurrence[k][i1] + e);
             t.concurrence[k][i2] = t.concurrence[i2][k] =
@@ -127,42 +162,26 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
         }
     }
 
-    // R(i1, .) gains S and R(i2, .) loses it; lanes from b on are kept at 0 (every
-    // row marks them as ones, so S holds counts there that mean nothing).
-    for (std::int32_t x = 0; x < vectors; ++x) {
-        Lanes<W> inUse;
-        for (std::int32_t l = 0; l < kLanes; ++l) inUse[l] = x * kLanes + l < b ? -1 : 0;
-        const Lanes<W> s1 = sum[x] & inUse;
-        const Lanes<W> s2 = -s1;
-        const Lanes<W> weights1 = loadLanes<W>(&w1[x * kLanes]);
-        const Lanes<W> weights2 = loadLanes<W>(&w2[x * kLanes]);
-        storeLanes<W>(&w1[x * kLanes], weights1 + signedByCell<W>(s1, onesOf<W>(weights1)));
-        storeLanes<W>(&w2[x * kLanes], weights2 + signedByCell<W>(s2, onesOf<W>(weights2)));
-    }
-    // The pair's own part: R(i1, j1) and R(i2, j2) gain lambda(i1, i2) (row i2 left
-    // j2 and entered j1), R(i1, j2) and R(i2, j1) lose it. With the signs of the
-    // new states, zero at (i1, j1) and (i2, j2), one at the others, each of the
-    // four entries gains lambda(i1, i2).
-    w1[j1] = static_cast<std::int16_t>(w1[j1] + lambda12);
-    w1[j2] = static_cast<std::int16_t>(w1[j2] + lambda12);
-    w2[j1] = static_cast<std::int16_t>(w2[j1] + lambda12);
-    w2[j2] = static_cast<std::int16_t>(w2[j2] + lambda12);
+    flipBit(t.columnRows[j1], i1);
+    flipBit(t.columnRows[j1], i2);
+    flipBit(t.columnRows[j2], i1);
+    flipBit(t.columnRows[j2], i2);
+    flipBit(t.rowColumns[i1], j1);
+    flipBit(t.rowColumns[i1], j2);
+    flipBit(t.rowColumns[i2], j1);
+    flipBit(t.rowColumns[i2], j2);
 
     // Column j1 changed in rows i1 (1 -> 0) and i2 (0 -> 1), column j2 the other
     // way: its distance to a third column j moves by 2 (M[i1][j] - M[i2][j]) = 2 c,
-    // and j2's by -2 c. The distance between j1 and j2 stays.
+    // and j2's by -2 c. H(j1, j1), H(j2, j2) and H(j1, j2) stay: the pair's lanes
+    // are left out. The columns j1 and j2 of the other rows follow by symmetry.
     std::int16_t* d1 = t.distance[j1];
     std::int16_t* d2 = t.distance[j2];
-    const std::int16_t between = d1[j2];
     for (std::int32_t x = 0; x < vectors; ++x) {
-        const Lanes<W> twice = change[x] + change[x];
+        const Lanes<W> twice = (change[x] + change[x]) & ~pair[x];
         storeLanes<W>(&d1[x * kLanes], loadLanes<W>(&d1[x * kLanes]) + twice);
         storeLanes<W>(&d2[x * kLanes], loadLanes<W>(&d2[x * kLanes]) - twice);
     }
-    d1[j1] = 0;
-    d2[j2] = 0;
-    d1[j2] = between;
-    d2[j1] = between;
     for (std::int32_t j = 0; j < b; ++j) {
         t.distance[j][j1] = d1[j];
         t.distance[j][j2] = d2[j];
