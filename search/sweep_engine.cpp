@@ -141,7 +141,8 @@ VELDRIM_INLINE void prepareBlock(const SweepTables& t, std::int32_t i1, std::int
     for (std::int32_t x = 0; x < V; ++x) {
         const Lanes<W> weights = loadLanes<W>(&t.cellWeight[i1][x * kLanes]);
         const Lanes<W> value = weights - offset + loadLanes<W>(&t.distance[j1][x * kLanes]);
-        block.value[x] = weights < offset ? never : value;
+        // A zero of row i1 (one comparison, where "below the offset" takes two).
+        block.value[x] = weights > offset - 1 ? value : never;
     }
     block.base = -t.cellWeight[i1][j1] + 2 + kZeroCellOffset;
 }

@@ -25,18 +25,20 @@ VELDRIM_INLINE std::int32_t countDifferent(const std::uint64_t* a, const std::ui
     return __builtin_popcountll(a[0] ^ b[0]) + __builtin_popcountll(a[1] ^ b[1]);
 }
 
-// -1 in the lanes of ones (and in the lanes from b on), 0 in those of zeros.
+// -1 in the lanes of zeros, 0 in those of ones and in the lanes from b on: one
+// comparison (a test for "below the offset" would take two).
 template <int W>
-VELDRIM_INLINE Lanes<W> onesOf(Lanes<W> weights) {
-    return weights < splatLanes<W>(kZeroCellOffset);
+VELDRIM_INLINE Lanes<W> zerosOf(Lanes<W> weights) {
+    return weights > splatLanes<W>(kZeroCellOffset - 1);
 }
 
-// `change` with the sign of each cell applied: -change in the lanes of ones, where
-// the table holds -R, and +change in those of zeros. With `ones` -1 or 0 in each
-// lane, (c ^ ones) - ones is -c or c: negation by two's complement, no multiply.
+// `change` with the sign of each cell applied: +change in the lanes of zeros,
+// where the table holds R + offset, and -change in those of ones, where it holds
+// -R. With `zeros` -1 or 0 in each lane, zeros - (c ^ zeros) is c or -c:
+// -1 - (c ^ -1) = -1 - (-c - 1) = c, and 0 - (c ^ 0) = -c. No multiply.
 template <int W>
-VELDRIM_INLINE Lanes<W> signedByCell(Lanes<W> change, Lanes<W> ones) {
-    return (change ^ ones) - ones;
+VELDRIM_INLINE Lanes<W> signedByCell(Lanes<W> change, Lanes<W> zeros) {
+    return zeros - (change ^ zeros);
 }
 
 // Adds d to R(k, j) in the table; `one` is the state of the cell. (The state is
@@ -55,26 +57,54 @@ struct LaneColumns {
 };
 inline constexpr LaneColumns kLaneColumns{};
 
-// The update under the move, in vectors of W bytes. The comments name the
+// Adds `change` to R(k, .) of every row k of the set, with each cell's sign, and
+// returns the sum of their zero masks, lane by lane (minus the number of zeros).
+template <int W, int V>
+VELDRIM_INLINE void shiftRows(SweepTables& t, const std::uint64_t* rows, const Lanes<W>* change,
+                              Lanes<W>* zeroSum) {
+    constexpr std::int32_t kLanes = kLaneCount<W>;
+    for (std::int32_t x = 0; x < V; ++x) zeroSum[x] = Lanes<W>{};
+    for (std::int32_t half = 0; half < 2; ++half) {
+        for (std::uint64_t w = rows[half]; w != 0; w &= w - 1) {
+            std::int16_t* wk = t.cellWeight[half * 64 + __builtin_ctzll(w)];
+            for (std::int32_t x = 0; x < V; ++x) {
+                const Lanes<W> weights = loadLanes<W>(&wk[x * kLanes]);
+                const Lanes<W> zeros = zerosOf<W>(weights);
+                storeLanes<W>(&wk[x * kLanes], weights + signedByCell<W>(change[x], zeros));
+                zeroSum[x] += zeros;
+            }
+        }
+    }
+}
+
+// The update under the move, in V vectors of W bytes. The comments name the
 // quantities of the derivation at the top of the engine: e(k), the change vector
 // c = M'[i1] - M'[i2] and the sum S = sum over shifting rows k of e(k) M[k].
 // Whole rows are updated before single cells are written, and single cells are
 // folded into the vectors where they can be: a vector load of a row just after a
 // two-byte store into it waits for the store to reach the cache.
-template <int W>
+template <int W, int V>
 VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1,
                              std::int32_t i2, std::int32_t j1, std::int32_t j2) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
-    constexpr std::int32_t kMaxVectors = kTableLanes / kLanes;
-    const std::int32_t vectors = vectorsFor<W>(b);
     const std::int32_t lambda12 = t.concurrence[i1][i2];
 
     // The third rows whose concurrences with i1 and i2 shift: those that tell
-    // column j1 from column j2. The move leaves both columns unchanged in them.
-    std::uint64_t shifting[2] = {t.columnRows[j1][0] ^ t.columnRows[j2][0],
-                                 t.columnRows[j1][1] ^ t.columnRows[j2][1]};
-    flipBit(shifting, i1);
-    flipBit(shifting, i2);
+    // column j1 from column j2, in two sets by the sign of e. The move leaves
+    // both columns unchanged in them.
+    std::uint64_t rising[2];   // e = +1: a one in j2, a zero in j1
+    std::uint64_t falling[2];  // e = -1: a one in j1, a zero in j2
+    for (std::int32_t half = 0; half < 2; ++half) {
+        std::uint64_t third = ~std::uint64_t{0};
+        if (i1 >> 6 == half) third &= ~(std::uint64_t{1} << (i1 & 63));
+        if (i2 >> 6 == half) third &= ~(std::uint64_t{1} << (i2 & 63));
+        rising[half] = t.columnRows[j2][half] & ~t.columnRows[j1][half] & third;
+        falling[half] = t.columnRows[j1][half] & ~t.columnRows[j2][half] & third;
+    }
+    const std::int32_t risingCount =
+        __builtin_popcountll(rising[0]) + __builtin_popcountll(rising[1]);
+    const std::int32_t fallingCount =
+        __builtin_popcountll(falling[0]) + __builtin_popcountll(falling[1]);
 
     std::int16_t* w1 = t.cellWeight[i1];
     std::int16_t* w2 = t.cellWeight[i2];
@@ -82,42 +112,28 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
     // move M[i1] - M[i2] is +1 at j1 and -1 at j2; after it the opposite, and the
     // same as before everywhere else, so c is M[i1] - M[i2] negated in those two
     // lanes. Lanes from b on hold 0, marked as ones in both rows.
-    Lanes<W> pair[kMaxVectors];
-    Lanes<W> inUse[kMaxVectors];
-    Lanes<W> change[kMaxVectors];
-    Lanes<W> negatedChange[kMaxVectors];
-    for (std::int32_t x = 0; x < vectors; ++x) {
+    Lanes<W> pair[V];
+    Lanes<W> inUse[V];
+    Lanes<W> change[V];
+    Lanes<W> negatedChange[V];
+    for (std::int32_t x = 0; x < V; ++x) {
         const Lanes<W> column = loadLanes<W>(&kLaneColumns.column[x * kLanes]);
         pair[x] = (column == splatLanes<W>(j1)) | (column == splatLanes<W>(j2));
         inUse[x] = column < splatLanes<W>(b);
+        // M[i1] - M[i2] = (1 + zeros1) - (1 + zeros2).
         const Lanes<W> before =
-            onesOf<W>(loadLanes<W>(&w2[x * kLanes])) - onesOf<W>(loadLanes<W>(&w1[x * kLanes]));
-        change[x] = signedByCell<W>(before, pair[x]);
+            zerosOf<W>(loadLanes<W>(&w1[x * kLanes])) - zerosOf<W>(loadLanes<W>(&w2[x * kLanes]));
+        change[x] = (before ^ pair[x]) - pair[x];
         negatedChange[x] = -change[x];
     }
 
     // Each shifting row k: lambda(k, i1) moves by e(k) and lambda(k, i2) by -e(k),
-    // which adds e(k) c to R(k, .). The rows come from their bit set; which way a
-    // row shifts cannot be predicted, so the sign picks a vector, not a branch.
-    Lanes<W> sum[kMaxVectors];
-    for (std::int32_t x = 0; x < vectors; ++x) sum[x] = Lanes<W>{};
-    for (std::int32_t half = 0; half < 2; ++half) {
-        for (std::uint64_t rows = shifting[half]; rows != 0; rows &= rows - 1) {
-            const std::int32_t k = half * 64 + __builtin_ctzll(rows);
-            const bool rises = hasBit(t.columnRows[j2], k);  // e(k) = +1
-            const Lanes<W>* byE = rises ? change : negatedChange;
-            // S gains e(k) M[k]: with ones = -M[k], that is -ones for e = +1 and
-            // +ones for e = -1, i.e. (ones ^ flip) - flip with flip = -1 or 0.
-            const Lanes<W> flip = splatLanes<W>(rises ? -1 : 0);
-            std::int16_t* wk = t.cellWeight[k];
-            for (std::int32_t x = 0; x < vectors; ++x) {
-                const Lanes<W> weights = loadLanes<W>(&wk[x * kLanes]);
-                const Lanes<W> ones = onesOf<W>(weights);
-                storeLanes<W>(&wk[x * kLanes], weights + signedByCell<W>(byE[x], ones));
-                sum[x] += signedByCell<W>(ones, flip);
-            }
-        }
-    }
+    // which adds e(k) c to R(k, .). With M[k] = 1 + zeros lane by lane,
+    // S = (rising count + sum of rising zeros) - (falling count + falling zeros).
+    Lanes<W> risingZeros[V];
+    Lanes<W> fallingZeros[V];
+    shiftRows<W, V>(t, rising, change, risingZeros);
+    shiftRows<W, V>(t, falling, negatedChange, fallingZeros);
 
     // Rows i1 and i2. R(i1, .) gains S and R(i2, .) loses it (lanes from b on are
     // kept at 0: every row marks them as ones, so S holds counts there that mean
@@ -128,16 +144,17 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
     // gains lambda(i1, i2).
     const Lanes<W> offset = splatLanes<W>(kZeroCellOffset);
     const Lanes<W> lambda = splatLanes<W>(lambda12);
-    for (std::int32_t x = 0; x < vectors; ++x) {
-        const Lanes<W> s1 = sum[x] & inUse[x];
+    const Lanes<W> counts = splatLanes<W>(risingCount - fallingCount);
+    for (std::int32_t x = 0; x < V; ++x) {
+        const Lanes<W> s1 = (counts + risingZeros[x] - fallingZeros[x]) & inUse[x];
         const Lanes<W> old1 = loadLanes<W>(&w1[x * kLanes]);
         const Lanes<W> old2 = loadLanes<W>(&w2[x * kLanes]);
         const Lanes<W> flipped1 = pair[x] ? offset - old1 : old1;
         const Lanes<W> flipped2 = pair[x] ? offset - old2 : old2;
         storeLanes<W>(&w1[x * kLanes],
-                      flipped1 + signedByCell<W>(s1, onesOf<W>(flipped1)) + (pair[x] & lambda));
+                      flipped1 + signedByCell<W>(s1, zerosOf<W>(flipped1)) + (pair[x] & lambda));
         storeLanes<W>(&w2[x * kLanes],
-                      flipped2 + signedByCell<W>(-s1, onesOf<W>(flipped2)) + (pair[x] & lambda));
+                      flipped2 + signedByCell<W>(-s1, zerosOf<W>(flipped2)) + (pair[x] & lambda));
     }
 
     // Every third row k: R(k, j1) gains lambda(k, i2) - lambda(k, i1) and R(k, j2)
@@ -152,9 +169,9 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
         addToWeight(t.cellWeight[k][j2], hasBit(t.columnRows[j2], k), -d);
     }
     for (std::int32_t half = 0; half < 2; ++half) {
-        for (std::uint64_t rows = shifting[half]; rows != 0; rows &= rows - 1) {
+        for (std::uint64_t rows = rising[half] | falling[half]; rows != 0; rows &= rows - 1) {
             const std::int32_t k = half * 64 + __builtin_ctzll(rows);
-            const std::int32_t e = hasBit(t.columnRows[j2], k) ? 1 : -1;
+            const std::int32_t e = ((rising[half] >> (k & 63)) & 1) != 0 ? 1 : -1;
             t.concurrence[k][i1] = t.concurrence[i1][k] =
                 static_cast<std::int16_t>(t.concurrence[k][i1] + e);
             t.concurrence[k][i2] = t.concurrence[i2][k] =
@@ -177,7 +194,7 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
     // are left out. The columns j1 and j2 of the other rows follow by symmetry.
     std::int16_t* d1 = t.distance[j1];
     std::int16_t* d2 = t.distance[j2];
-    for (std::int32_t x = 0; x < vectors; ++x) {
+    for (std::int32_t x = 0; x < V; ++x) {
         const Lanes<W> twice = (change[x] + change[x]) & ~pair[x];
         storeLanes<W>(&d1[x * kLanes], loadLanes<W>(&d1[x * kLanes]) + twice);
         storeLanes<W>(&d2[x * kLanes], loadLanes<W>(&d2[x * kLanes]) - twice);
@@ -186,6 +203,19 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
         t.distance[j][j1] = d1[j];
         t.distance[j][j2] = d2[j];
     }
+}
+
+// moveWith for the fewest vectors of W bytes that cover the b columns.
+template <int W, int V>
+VELDRIM_INLINE void moveWithVectors(SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1,
+                                    std::int32_t i2, std::int32_t j1, std::int32_t j2) {
+    if constexpr (V > 1) {
+        if (vectorsFor<W>(b) < V) {
+            moveWithVectors<W, V - 1>(t, v, b, i1, i2, j1, j2);
+            return;
+        }
+    }
+    moveWith<W, V>(t, v, b, i1, i2, j1, j2);
 }
 
 }  // namespace
@@ -254,14 +284,14 @@ std::int32_t deltaFromTables(const SweepTables& t, std::int32_t i1, std::int32_t
 
 void moveInSweepTables(SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1,
                        std::int32_t i2, std::int32_t j1, std::int32_t j2) {
-    moveWith<16>(t, v, b, i1, i2, j1, j2);
+    moveWithVectors<16, vectorsFor<16>(kMaxColumns)>(t, v, b, i1, i2, j1, j2);
 }
 
 #if defined(VELDRIM_AVX2_PATH_BUILT)
 __attribute__((target(VELDRIM_AVX2_TARGET))) void moveInSweepTablesAvx2(
     SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1, std::int32_t i2,
     std::int32_t j1, std::int32_t j2) {
-    moveWith<32>(t, v, b, i1, i2, j1, j2);
+    moveWithVectors<32, vectorsFor<32>(kMaxColumns)>(t, v, b, i1, i2, j1, j2);
 }
 #endif
 
