@@ -86,12 +86,14 @@ struct SweepKind {
 };
 
 // What a benchmark leaves for the table: its timed nanoseconds and sweeps over all
-// iterations, the outcome of its last search, and, when asked, the sweeps by kind.
+// iterations, each iteration's milliseconds per sweep, the outcome of its last
+// search, and, when asked, the sweeps by kind.
 struct Result {
     bool ran;
     std::int64_t nanos;
     std::int64_t sweeps;
     std::int64_t iterations;
+    std::vector<double> msPerSweepEach;
     std::int32_t Q;
     std::int32_t bestQ;
     std::uint32_t generator;
@@ -99,9 +101,16 @@ struct Result {
     SweepKind ordinary;
 };
 
-double msPerSweep(const Result& r) {
-    return r.sweeps > 0 ? static_cast<double>(r.nanos) / static_cast<double>(r.sweeps) / 1e6 : 0;
+double median(std::vector<double> x) {
+    if (x.empty()) return 0;
+    std::sort(x.begin(), x.end());
+    const std::size_t n = x.size();
+    return n % 2 == 1 ? x[n / 2] : (x[n / 2 - 1] + x[n / 2]) / 2;
 }
+
+// The median over the searches: on a shared machine a search now and then runs
+// much slower than the others, and the median ignores it.
+double msPerSweep(const Result& r) { return median(r.msPerSweepEach); }
 
 bool sameOutcome(const Result& a, const Result& b) {
     return a.sweeps / a.iterations == b.sweeps / b.iterations && a.Q == b.Q && a.bestQ == b.bestQ &&
@@ -127,6 +136,7 @@ void searchBench(benchmark::State& state, Shape shape, std::int32_t sweeps, Cand
         seedRandom(1);
         startSearch(*s);
         state.ResumeTiming();
+        const std::int64_t sweepsBefore = r.sweeps;
         const auto started = std::chrono::steady_clock::now();
         if (byKind) {
             bool fromStart = true;
@@ -143,7 +153,12 @@ void searchBench(benchmark::State& state, Shape shape, std::int32_t sweeps, Cand
         } else {
             while (runSweepWith(*s, sink, sweep)) ++r.sweeps;
         }
-        r.nanos += nanosSince(started);
+        const std::int64_t nanos = nanosSince(started);
+        r.nanos += nanos;
+        if (r.sweeps > sweepsBefore) {
+            r.msPerSweepEach.push_back(static_cast<double>(nanos) /
+                                       static_cast<double>(r.sweeps - sweepsBefore) / 1e6);
+        }
         ++r.iterations;
         r.Q = s->Q;
         r.bestQ = s->bestQ;
@@ -153,7 +168,7 @@ void searchBench(benchmark::State& state, Shape shape, std::int32_t sweeps, Cand
     r.ran = true;
     state.counters["sweeps"] = static_cast<double>(r.sweeps) / static_cast<double>(r.iterations);
     state.counters["Q"] = r.Q;
-    *result = r;
+    *result = std::move(r);
 }
 
 constexpr const char* kProgressFormat = "it=%3d, updts=%3d, nmins=%2d, Q=%3d, bestQ=%3d, Q*=%3d\n";
@@ -235,12 +250,6 @@ double spawnMs(const char* program) {
     return ms;
 }
 
-double median(std::vector<double>& x) {
-    std::sort(x.begin(), x.end());
-    const std::size_t n = x.size();
-    return n % 2 == 1 ? x[n / 2] : (x[n / 2 - 1] + x[n / 2]) / 2;
-}
-
 StartUp measureStartUp(std::int32_t runs) {
     std::vector<double> program;
     std::vector<double> empty;
@@ -270,10 +279,13 @@ void registerAll(Results& results) {
     const Path& inUse = pathInUse();
     for (std::size_t k = 0; k < std::size(kShapes); ++k) {
         const Shape& shape = kShapes[k];
-        benchmark::RegisterBenchmark(
-            ("fast/" + std::string(inUse.name) + "/" + shapeName(shape, shape.sweeps)).c_str(),
-            searchBench, shape, shape.sweeps, inUse.sweep, false, &results.fast[k])
-            ->Unit(benchmark::kMillisecond);
+        // At full size the path in use is measured with the other paths below.
+        if (&shape != &kFullSize) {
+            benchmark::RegisterBenchmark(
+                ("fast/" + std::string(inUse.name) + "/" + shapeName(shape, shape.sweeps)).c_str(),
+                searchBench, shape, shape.sweeps, inUse.sweep, false, &results.fast[k])
+                ->Unit(benchmark::kMillisecond);
+        }
         if (shape.plainSweeps == 0) continue;
         // Plain runs are long: one iteration each.
         benchmark::RegisterBenchmark(("plain/" + shapeName(shape, shape.plainSweeps)).c_str(),
@@ -295,7 +307,8 @@ void registerAll(Results& results) {
                 .c_str(),
             searchBench, kFullSize, kFullSize.sweeps, kPaths[k].sweep, true,
             &results.fullSizeOnPath[k])
-            ->Iterations(1)
+            // Several searches where a search is short, one where it takes seconds.
+            ->MinTime(4.0)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("progress_line/by_hand", progressLineBench, true,
@@ -333,41 +346,51 @@ std::string figure(double x) {
 
 std::int64_t sweepsPerSearch(const Result& r) { return r.sweeps / r.iterations; }
 
+std::string searches(const Result& r) {
+    const std::size_t n = r.msPerSweepEach.size();
+    return n == 1 ? std::string("1 search") : "median of " + std::to_string(n) + " searches";
+}
+
 void printTable(const Results& results, const StartUp& startUp) {
     const char* inUse = pathInUse().name;
-    std::printf("\n| measure | shape (v, b, u) x sweeps | A | B | A / B | compared |\n");
-    std::printf("|---|---|---|---|---|---|\n");
-    for (std::size_t k = 0; k < std::size(kShapes); ++k) {
-        const Shape& shape = kShapes[k];
-        const Result& fast = results.fast[k];
-        if (!fast.ran) continue;
-        const std::string measure = std::string("plain / fast (") + inUse + "), ms per sweep";
-        const Result& plain = results.plain[k];
-        if (!plain.ran) {
-            row(measure.c_str(), shapeCell(shape, sweepsPerSearch(fast)), "not run",
-                figure(msPerSweep(fast)), "", "not run: one plain sweep here takes over a minute");
-            continue;
-        }
-        const Result& same =
-            shape.plainSweeps == shape.sweeps ? fast : results.fastOverPlainSweeps[k];
-        if (!same.ran) continue;
-        std::string how = shape.plainSweeps == shape.sweeps
-                              ? std::string("same seed, same sweeps")
-                              : "plain over the first " + std::to_string(sweepsPerSearch(plain)) +
-                                    " sweeps, A / B over those (fast " + figure(msPerSweep(same)) +
-                                    " ms there); B over all";
-        how += sameOutcome(plain, same) ? "; same Q, bestQ, generator" : "; OUTCOMES DIFFER";
-        row(measure.c_str(), shapeCell(shape, sweepsPerSearch(fast)), figure(msPerSweep(plain)),
-            figure(msPerSweep(fast)), figure(msPerSweep(plain) / msPerSweep(same)), how);
-    }
-
-    // Paths at full size: each path that runs, against the one in use.
+    // The path in use at full size, measured with the other paths.
     const Result* inUseResult = nullptr;
     for (std::size_t k = 0; k < std::size(kPaths); ++k) {
         if (kPaths[k].path == pathInUse().path && results.fullSizeOnPath[k].ran) {
             inUseResult = &results.fullSizeOnPath[k];
         }
     }
+
+    std::printf("\n| measure | shape (v, b, u) x sweeps | A | B | A / B | compared |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (std::size_t k = 0; k < std::size(kShapes); ++k) {
+        const Shape& shape = kShapes[k];
+        if (&shape == &kFullSize && inUseResult == nullptr) continue;
+        const Result& fast = &shape == &kFullSize ? *inUseResult : results.fast[k];
+        if (!fast.ran) continue;
+        const std::string measure = std::string("plain / fast (") + inUse + "), ms per sweep";
+        const Result& plain = results.plain[k];
+        if (!plain.ran) {
+            row(measure.c_str(), shapeCell(shape, sweepsPerSearch(fast)), "not run",
+                figure(msPerSweep(fast)), "",
+                "plain not run: one plain sweep here takes over a minute; B " + searches(fast));
+            continue;
+        }
+        const Result& same =
+            shape.plainSweeps == shape.sweeps ? fast : results.fastOverPlainSweeps[k];
+        if (!same.ran) continue;
+        std::string how = shape.plainSweeps == shape.sweeps
+                              ? "same seed, same sweeps; B " + searches(fast)
+                              : "plain over the first " + std::to_string(sweepsPerSearch(plain)) +
+                                    " sweeps, A / B over those (fast " + figure(msPerSweep(same)) +
+                                    " ms there, " + searches(same) + "); B over all, " +
+                                    searches(fast);
+        how += sameOutcome(plain, same) ? "; same Q, bestQ, generator" : "; OUTCOMES DIFFER";
+        row(measure.c_str(), shapeCell(shape, sweepsPerSearch(fast)), figure(msPerSweep(plain)),
+            figure(msPerSweep(fast)), figure(msPerSweep(plain) / msPerSweep(same)), how);
+    }
+
+    // Paths at full size: each path that runs, against the one in use.
     for (std::size_t k = 0; k < std::size(kPaths) && inUseResult != nullptr; ++k) {
         const Result& r = results.fullSizeOnPath[k];
         if (!r.ran || &r == inUseResult) continue;
@@ -375,8 +398,9 @@ void printTable(const Results& results, const StartUp& startUp) {
             std::string(kPaths[k].name) + " / " + inUse + " path, ms per sweep";
         row(measure.c_str(), shapeCell(kFullSize, sweepsPerSearch(r)), figure(msPerSweep(r)),
             figure(msPerSweep(*inUseResult)), figure(msPerSweep(r) / msPerSweep(*inUseResult)),
-            sameOutcome(r, *inUseResult) ? "same seed, same sweeps; same Q, bestQ, generator"
-                                         : "same seed, same sweeps; OUTCOMES DIFFER");
+            "same seed, same sweeps; A " + searches(r) + ", B " + searches(*inUseResult) +
+                (sameOutcome(r, *inUseResult) ? "; same Q, bestQ, generator"
+                                              : "; OUTCOMES DIFFER"));
     }
     for (std::size_t k = 0; k < std::size(kPaths); ++k) {
         if (!pathRuns(kPaths[k])) {
@@ -419,7 +443,7 @@ void printTable(const Results& results, const StartUp& startUp) {
                               static_cast<double>(results.lineByHand.sweeps);
         const double formatted = static_cast<double>(results.lineFormatted.nanos) /
                                  static_cast<double>(results.lineFormatted.sweeps);
-        row("progress line by hand / by fprintf, ns per sweep", "", figure(byHand),
+        row("progress line by hand / by fprintf, ns per line", "", figure(byHand),
             figure(formatted), figure(byHand / formatted),
             "line to /dev/null with its flush rule; one clock reading against two");
     }
