@@ -58,10 +58,12 @@ const Path& pathInUse() {
 // A shape with the sweeps of its whole run, and the sweeps the plain sweep runs.
 // A plain sweep judges every candidate one by one, and every legal one with a pass
 // over (v - 2)(b - 2) cells, so its cost grows faster than v²b². Measured here:
-// about 0.024 ms a sweep at 5 x 6, 1 ms at 10 x 15, 0.3 s at 30 x 40, 3.6 s at
-// 50 x 60 and 64 s at 75 x 100. It runs the whole run where that takes well under
-// a minute, its first sweeps where the whole run would not, and not at all at full
-// size, where one sweep alone takes over a minute.
+// about 0.024 ms a sweep at 5 x 6, 1 ms at 10 x 15, 0.3 s at 30 x 40, 3.6 to 7 s
+// at 50 x 60 (the first sweeps from the starting matrix, with the most legal
+// candidates, are the dearest) and 64 s for the first sweep at 75 x 100. It runs
+// the whole run where that takes well under a minute, its first sweeps where the
+// whole run would not, and not at all at full size, where one sweep alone takes
+// over a minute. The plain runs take about 80 s together.
 struct Shape {
     std::int32_t v, b, u, sweeps, plainSweeps;
 };
