@@ -25,8 +25,10 @@ test:
 	cmake --build $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Both engines side by side on the target shapes, then the fast one alone over a
-# long full-size run. The plain engine's full-size sweep alone takes minutes.
+# One table: the plain and the fast sweep on the target shapes (the plain one
+# where it finishes in under a minute), every sweep path at full size, restart
+# sweeps against ordinary ones, the progress line, and the start-up time against
+# an empty program. About two minutes.
 bench:
 	@bash .ci/install-deps base bench
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRIM_BENCH=ON -DBUILD_TESTING=OFF

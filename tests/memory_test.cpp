@@ -1,9 +1,10 @@
-// The search allocates nothing, and a whole full-size run stays small.
+// The search allocates nothing, on every sweep path, and a whole full-size run
+// stays small.
 //
 // Every allocation this process makes is counted: operator new and delete are
 // replaced, and on glibc (outside the sanitizers, which bring allocators of their
 // own) so are malloc and its relatives, forwarding to the library's allocator. The
-// count is read only around runSearch, after the output stream has taken its
+// count is read only around the search, after the output stream has taken its
 // buffer, since C stdio allocates that at the first write.
 
 #include <gtest/gtest.h>
@@ -132,6 +133,21 @@ TEST(Memory, SearchAllocatesNothing) {
         counting = false;
         EXPECT_EQ(allocations, 0) << r.name;
         EXPECT_GT(s->it, 1) << r.name << ": the search ran no sweep";
+    }
+    // runSearch takes the widest path; each path this processor runs, one by one.
+    const auto paths = testing::fastSweepPaths();
+    for (const testing::NamedSweep& path : paths) {
+        for (const SearchRun& r : kRuns) {
+            auto s = testing::prepareRun(r.v, r.b, r.u, r.Niter);
+            seedRandom(5);
+            allocations = 0;
+            counting = true;
+            startSearch(*s);
+            while (runSweepWith(*s, out, path.sweep)) {
+            }
+            counting = false;
+            EXPECT_EQ(allocations, 0) << r.name << " on the " << path.name << " path";
+        }
     }
     std::fclose(out);
 }
