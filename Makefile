@@ -6,6 +6,8 @@ PREFIX ?= /usr/local
 # CI turns warnings into errors (WERROR=ON); a user's build never fails over one.
 WERROR ?= OFF
 CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRIM_WERROR=$(WERROR)
+# Tests run side by side, one per processor.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_COMPILER=clang++ -DVELDRIM_SANITIZE=ON -DVELDRIM_FUZZ=ON -DVELDRIM_WERROR=$(WERROR)
 
@@ -32,14 +34,14 @@ test:
 	@bash .ci/install-deps base
 	$(CONFIGURE) -B $(BUILD)
 	cmake --build $(BUILD)
-	ctest --test-dir $(BUILD) --output-on-failure
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The same suite built with clang (Release).
 test-clang:
 	@bash .ci/install-deps base check
 	$(CONFIGURE) -B build-clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-clang
-	ctest --test-dir build-clang --output-on-failure
+	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
 
 # 64-bit ARM Linux: a cross build whose tests run under qemu-user. The ctest
 # time limits are scaled for the emulator (VELDRIM_EMULATOR_TIMEOUT_SCALE).
@@ -47,7 +49,7 @@ test-aarch64:
 	@bash .ci/install-deps base aarch64
 	$(CONFIGURE) -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 	cmake --build build-aarch64
-	ctest --test-dir build-aarch64 --output-on-failure -j 2
+	ctest --test-dir build-aarch64 --output-on-failure -j $(JOBS)
 
 # 64-bit Windows: a MinGW-w64 cross build whose tests run under wine, in a wine
 # prefix of its own inside the build directory. Listing each test program's
@@ -57,7 +59,7 @@ test-windows:
 	@bash .ci/install-deps base windows
 	$(CONFIGURE) -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
 	$(WINE_ENV) cmake --build build-windows
-	$(WINE_ENV) ctest --test-dir build-windows --output-on-failure -j 2
+	$(WINE_ENV) ctest --test-dir build-windows --output-on-failure -j $(JOBS)
 
 # Every tracked C++ file as clang-format would leave it.
 format-check:
@@ -65,8 +67,10 @@ format-check:
 	git ls-files -z '*.cpp' '*.hpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 	@echo "formatting: all tracked C++ files as clang-format leaves them"
 
-# Both engines side by side on the target shapes, then the fast one alone over a
-# long full-size run. The plain engine's full-size sweep alone takes minutes.
+# One table: the plain and the fast sweep on the target shapes (the plain one
+# where it finishes in under a minute), every sweep path at full size, restart
+# sweeps against ordinary ones, the progress line, and the start-up time against
+# an empty program. About two minutes.
 bench:
 	@bash .ci/install-deps base bench
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRIM_BENCH=ON -DBUILD_TESTING=OFF
@@ -81,34 +85,39 @@ compare:
 	./$(BUILD)/tests/veldrim_compare $(RUNS)
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (under clang, which also builds the fuzzer), then a fuzz run of about a minute.
+# (under clang, which also builds the fuzzers), then each fuzzer for about a minute.
 check:
 	@bash .ci/install-deps base check
 	$(SANITIZE_CONFIGURE)
 	cmake --build $(SANITIZE_BUILD)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz-run FUZZ_TIME=60
 
-# Fuzzing by hand, FUZZ_TIME seconds (default ten minutes).
+# Fuzzing by hand, FUZZ_TIME seconds for each fuzzer (default ten minutes).
 fuzz:
 	@bash .ci/install-deps base check
 	$(SANITIZE_CONFIGURE)
-	cmake --build $(SANITIZE_BUILD) --target veldrim_dialogue_fuzzer
+	cmake --build $(SANITIZE_BUILD) --target veldrim_dialogue_fuzzer veldrim_engine_fuzzer
 	@$(MAKE) --no-print-directory fuzz-run
 
-# New inputs go to fuzz-run/corpus in the sanitized build directory, never into
-# the committed fuzz/corpus; an input that fails is kept in fuzz-run/artifacts and
-# the whole log in fuzz-run/fuzz.log. Only the summary is shown unless the run fails.
+# The fuzzers: the dialogue over arbitrary input, and the fast sweep against the
+# plain one over shapes, budgets and seeds. New inputs go to fuzz-run/NAME/corpus
+# in the sanitized build directory, never into the committed fuzz/NAME_corpus; an
+# input that fails is kept in fuzz-run/NAME/artifacts and the whole log in
+# fuzz-run/NAME/fuzz.log. Only the summary is shown unless a run fails.
+FUZZERS = dialogue engine
 FUZZ_DIR = $(SANITIZE_BUILD)/fuzz-run
 fuzz-run:
-	@mkdir -p $(FUZZ_DIR)/corpus $(FUZZ_DIR)/artifacts
-	@echo "fuzzing for $(FUZZ_TIME) s"
-	@$(SANITIZE_BUILD)/fuzz/veldrim_dialogue_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=30 \
-	  -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/ \
-	  $(FUZZ_DIR)/corpus fuzz/corpus >$(FUZZ_DIR)/fuzz.log 2>&1 \
-	  || { tail -n 60 $(FUZZ_DIR)/fuzz.log; echo "fuzzing failed; see $(FUZZ_DIR)"; exit 1; }
-	@grep -E '^Done [0-9]+ runs|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' \
-	  $(FUZZ_DIR)/fuzz.log
+	@for name in $(FUZZERS); do \
+	  dir=$(FUZZ_DIR)/$$name; mkdir -p $$dir/corpus $$dir/artifacts; \
+	  echo "fuzzing the $$name for $(FUZZ_TIME) s"; \
+	  $(SANITIZE_BUILD)/fuzz/veldrim_$${name}_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=30 \
+	    -print_final_stats=1 -artifact_prefix=$$dir/artifacts/ \
+	    $$dir/corpus fuzz/$${name}_corpus >$$dir/fuzz.log 2>&1 \
+	    || { tail -n 60 $$dir/fuzz.log; echo "fuzzing failed; see $$dir"; exit 1; }; \
+	  grep -E '^Done [0-9]+ runs|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' \
+	    $$dir/fuzz.log; \
+	done
 
 # The program and its manual page under PREFIX (bin/, share/man/man1/).
 install: build

@@ -1,121 +1,476 @@
-// Side-by-side timing of the plain and the fast sweep on the same seeded runs.
-// Each benchmark iteration runs a whole seeded search (the same seed every time,
-// so both engines do exactly the same work) and reports its time per sweep; at the
-// end a table gives the ratio of the two engines for each shape.
+// make bench: the plain and the fast sweep side by side on the target shapes, the
+// fast sweep on every path this processor runs, restart sweeps against ordinary
+// ones, the progress line, and the program's start-up against an empty program.
+// Google Benchmark prints each measurement as it goes; one table at the end puts
+// them side by side.
+//
+// Every search is seeded with 1. Two searches of the same shape over the same
+// number of sweeps therefore make the same moves and the same draws whichever
+// sweep runs them, and each row of the table says whether its two sides ran the
+// same sweeps and ended with the same Q, bestQ and generator state.
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "search/plain_sweep.hpp"
+#include "search/progress_line.hpp"
 #include "search/sweep_engine.hpp"
 #include "support/engine_run.hpp"
 
 namespace veldrim {
 namespace {
 
+// The sweep paths, and the one place that knows how the engine names them.
+struct Path {
+    SweepPath path;
+    const char* name;
+    CandidateSweep sweep;
+};
+
+void sweepGeneric(RunState& s) { sweepOnPath(SweepPath::generic, s); }
+void sweepAvx2(RunState& s) { sweepOnPath(SweepPath::avx2, s); }
+
+const Path kPaths[] = {
+    {SweepPath::generic, "generic", sweepGeneric},
+    {SweepPath::avx2, "avx2", sweepAvx2},
+};
+
+bool pathRuns(const Path& p) { return sweepPathBuilt(p.path) && processorRunsSweepPath(p.path); }
+
+const Path& pathInUse() {
+    for (const Path& p : kPaths) {
+        if (p.path == sweepPathInUse()) return p;
+    }
+    return kPaths[0];
+}
+
+// A shape with the sweeps of its whole run, and the sweeps the plain sweep runs.
+// A plain sweep judges every candidate one by one, and every legal one with a pass
+// over (v - 2)(b - 2) cells, so its cost grows faster than v²b². Measured here:
+// about 0.024 ms a sweep at 5 x 6, 1 ms at 10 x 15, 0.3 s at 30 x 40, 3.6 to 7 s
+// at 50 x 60 (the first sweeps from the starting matrix, with the most legal
+// candidates, are the dearest) and 64 s for the first sweep at 75 x 100. It runs
+// the whole run where that takes well under a minute, its first sweeps where the
+// whole run would not, and not at all at full size, where one sweep alone takes
+// over a minute. The plain runs take about 80 s together.
 struct Shape {
-    std::int32_t v, b, u, sweeps;
-    double target;  // the speed-up that the fast sweep must reach here
+    std::int32_t v, b, u, sweeps, plainSweeps;
 };
 
 const Shape kShapes[] = {
-    {75, 100, 3750, 1, 10000},
-    {30, 40, 400, 20, 2000},
-    {10, 15, 45, 2000, 100},
+    {75, 100, 3750, 2000, 0},   {50, 60, 1200, 200, 5},     {30, 40, 400, 2000, 60},
+    {10, 15, 45, 20000, 20000}, {5, 6, 18, 200000, 200000},
 };
+const Shape& kFullSize = kShapes[0];
 
-std::string shapeName(const Shape& s) {
+std::string shapeName(const Shape& s, std::int32_t sweeps) {
     return std::to_string(s.v) + "x" + std::to_string(s.b) + "x" + std::to_string(s.u) + "/" +
-           std::to_string(s.sweeps) + "sweeps";
+           std::to_string(sweeps) + "sweeps";
 }
 
-// Runs the seeded search for the shape once per iteration, the set-up untimed.
-void runSearchBench(benchmark::State& state, Shape shape, CandidateSweep sweep) {
+// The sweeps of one kind: the first sweep of the search and each first sweep after
+// a restart, which start from the cyclic matrix, or all others.
+struct SweepKind {
+    std::int64_t sweeps;
+    std::int64_t nanos;
+    std::int64_t moves;
+};
+
+// What a benchmark leaves for the table: its timed nanoseconds and sweeps over all
+// iterations, each iteration's milliseconds per sweep, the outcome of its last
+// search, and, when asked, the sweeps by kind.
+struct Result {
+    bool ran;
+    std::int64_t nanos;
+    std::int64_t sweeps;
+    std::int64_t iterations;
+    std::vector<double> msPerSweepEach;
+    std::int32_t Q;
+    std::int32_t bestQ;
+    std::uint32_t generator;
+    SweepKind restart;
+    SweepKind ordinary;
+};
+
+double median(std::vector<double> x) {
+    if (x.empty()) return 0;
+    std::sort(x.begin(), x.end());
+    const std::size_t n = x.size();
+    return n % 2 == 1 ? x[n / 2] : (x[n / 2 - 1] + x[n / 2]) / 2;
+}
+
+// The median over the searches: on a shared machine a search now and then runs
+// much slower than the others, and the median ignores it.
+double msPerSweep(const Result& r) { return median(r.msPerSweepEach); }
+
+bool sameOutcome(const Result& a, const Result& b) {
+    return a.sweeps / a.iterations == b.sweeps / b.iterations && a.Q == b.Q && a.bestQ == b.bestQ &&
+           a.generator == b.generator;
+}
+
+std::int64_t nanosSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                start)
+        .count();
+}
+
+// One seeded search of the shape over the given sweeps per iteration, the set-up
+// untimed. With byKind, each sweep is timed on its own and counted by kind; the two
+// clock readings this adds are some 40 ns a sweep.
+void searchBench(benchmark::State& state, Shape shape, std::int32_t sweeps, CandidateSweep sweep,
+                 bool byKind, Result* result) {
     std::FILE* sink = std::fopen("/dev/null", "w");
-    std::int64_t sweepsRun = 0;
-    std::int32_t finalQ = 0;
+    Result r{};
     for (auto _ : state) {
         state.PauseTiming();
-        auto s = testing::prepareRun(shape.v, shape.b, shape.u, shape.sweeps);
+        auto s = testing::prepareRun(shape.v, shape.b, shape.u, sweeps);
         seedRandom(1);
         startSearch(*s);
         state.ResumeTiming();
-        while (runSweepWith(*s, sink, sweep)) ++sweepsRun;
-        finalQ = s->Q;
+        const std::int64_t sweepsBefore = r.sweeps;
+        const auto started = std::chrono::steady_clock::now();
+        if (byKind) {
+            bool fromStart = true;
+            for (;;) {
+                const auto sweepStarted = std::chrono::steady_clock::now();
+                if (!runSweepWith(*s, sink, sweep)) break;
+                SweepKind& kind = fromStart ? r.restart : r.ordinary;
+                kind.nanos += nanosSince(sweepStarted);
+                kind.moves += s->updts;
+                ++kind.sweeps;
+                ++r.sweeps;
+                fromStart = s->updts == 0;
+            }
+        } else {
+            while (runSweepWith(*s, sink, sweep)) ++r.sweeps;
+        }
+        const std::int64_t nanos = nanosSince(started);
+        r.nanos += nanos;
+        if (r.sweeps > sweepsBefore) {
+            r.msPerSweepEach.push_back(static_cast<double>(nanos) /
+                                       static_cast<double>(r.sweeps - sweepsBefore) / 1e6);
+        }
+        ++r.iterations;
+        r.Q = s->Q;
+        r.bestQ = s->bestQ;
+        r.generator = randomState();
     }
     std::fclose(sink);
-    state.counters["sweeps"] = static_cast<double>(sweepsRun) / state.iterations();
-    state.counters["finalQ"] = finalQ;
+    r.ran = true;
+    state.counters["sweeps"] = static_cast<double>(r.sweeps) / static_cast<double>(r.iterations);
+    state.counters["Q"] = r.Q;
+    *result = std::move(r);
 }
 
-// Keeps each run's time per sweep for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            const double sweeps = run.counters.at("sweeps");
-            const double secondsPerIteration =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            // Keyed by the registered name, without the suffixes the library adds.
-            const std::string& name = run.run_name.function_name;
-            perSweep[name] = secondsPerIteration / sweeps;
-            finalQ[name] = run.counters.at("finalQ");
-        }
-        ConsoleReporter::ReportRuns(runs);
+constexpr const char* kProgressFormat = "it=%3d, updts=%3d, nmins=%2d, Q=%3d, bestQ=%3d, Q*=%3d\n";
+
+// The progress line as general formatting writes it, with the clock read before the
+// sweep and again after, under the same flush rule: the measure of what writing the
+// line by hand with one reading of the clock saves.
+void formattedProgressLine(RunState& s, std::FILE* out) {
+    const std::int64_t started = steadyNanos();
+    std::fprintf(out, kProgressFormat, s.it, s.updts, s.nmins, s.Q, s.bestQ, s.bound.qStar);
+    const std::int64_t now = steadyNanos();
+    if (now - s.lastFlushNanos >= 100'000'000 || now - started >= 20'000'000) {
+        std::fflush(out);
+        s.lastFlushNanos = now;
     }
-    std::map<std::string, double> perSweep;
-    std::map<std::string, double> finalQ;
+}
+
+// Progress lines with typical values, each as the end of a sweep writes it.
+void progressLineBench(benchmark::State& state, bool byHand, Result* result) {
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    auto s = testing::prepareRun(75, 100, 3750, 2000);
+    s->lastFlushNanos = steadyNanos();
+    s->sweepStartNanos = s->lastFlushNanos;
+    s->updts = 17;
+    s->nmins = 41;
+    Result r{};
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        s->it = static_cast<std::int32_t>(r.sweeps % 2000 + 1);
+        if (byHand) {
+            writeProgressLine(*s, sink);
+        } else {
+            formattedProgressLine(*s, sink);
+        }
+        ++r.sweeps;
+    }
+    r.nanos = nanosSince(started);
+    r.iterations = 1;
+    r.ran = true;
+    std::fclose(sink);
+    *result = r;
+}
+
+// The program's start-up: the built program answering "2 1 1 0" (two rows, so
+// the bound is met at once and no sweep runs) and an empty program, each spawned
+// as a whole process with its input on a pipe and its output on /dev/null, in
+// turn, so that both see the same drift of the machine.
+struct StartUp {
+    bool ran;
+    std::int32_t runs;
+    double programMs;
+    double emptyMs;
 };
+
+// Wall time of one spawn to its end, in milliseconds; negative when it failed.
+double spawnMs(const char* program) {
+    int input[2];
+    if (pipe(input) != 0) return -1;
+    static const char kAnswers[] = "2 1 1 0\n\n";
+    const bool written =
+        write(input[1], kAnswers, sizeof kAnswers - 1) == static_cast<ssize_t>(sizeof kAnswers - 1);
+    close(input[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, input[0]);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string path = program;
+    char* argv[] = {path.data(), nullptr};
+    const auto started = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const bool spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0;
+    int status = 0;
+    const bool ended = spawned && waitpid(pid, &status, 0) == pid;
+    const double ms = static_cast<double>(nanosSince(started)) / 1e6;
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    if (!written || !ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return ms;
+}
+
+StartUp measureStartUp(std::int32_t runs) {
+    std::vector<double> program;
+    std::vector<double> empty;
+    for (std::int32_t k = 0; k < runs + 5; ++k) {
+        const double a = spawnMs(VELDRIM_PROGRAM);
+        const double b = spawnMs(VELDRIM_EMPTY_PROGRAM);
+        if (a < 0 || b < 0) return StartUp{};
+        // The first few warm the caches and are not counted.
+        if (k < 5) continue;
+        program.push_back(a);
+        empty.push_back(b);
+    }
+    return StartUp{true, runs, median(program), median(empty)};
+}
+
+// Results of every benchmark, kept for the table.
+struct Results {
+    Result fast[std::size(kShapes)];
+    Result fastOverPlainSweeps[std::size(kShapes)];
+    Result plain[std::size(kShapes)];
+    Result fullSizeOnPath[std::size(kPaths)];
+    Result lineByHand;
+    Result lineFormatted;
+};
+
+void registerAll(Results& results) {
+    const Path& inUse = pathInUse();
+    for (std::size_t k = 0; k < std::size(kShapes); ++k) {
+        const Shape& shape = kShapes[k];
+        // At full size the path in use is measured with the other paths below.
+        if (&shape != &kFullSize) {
+            benchmark::RegisterBenchmark(
+                ("fast/" + std::string(inUse.name) + "/" + shapeName(shape, shape.sweeps)).c_str(),
+                searchBench, shape, shape.sweeps, inUse.sweep, false, &results.fast[k])
+                ->Unit(benchmark::kMillisecond);
+        }
+        if (shape.plainSweeps == 0) continue;
+        // Plain runs are long: one iteration each.
+        benchmark::RegisterBenchmark(("plain/" + shapeName(shape, shape.plainSweeps)).c_str(),
+                                     searchBench, shape, shape.plainSweeps, sweepPlain, false,
+                                     &results.plain[k])
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        if (shape.plainSweeps == shape.sweeps) continue;
+        benchmark::RegisterBenchmark(
+            ("fast/" + std::string(inUse.name) + "/" + shapeName(shape, shape.plainSweeps)).c_str(),
+            searchBench, shape, shape.plainSweeps, inUse.sweep, false,
+            &results.fastOverPlainSweeps[k])
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (std::size_t k = 0; k < std::size(kPaths); ++k) {
+        if (!pathRuns(kPaths[k])) continue;
+        benchmark::RegisterBenchmark(
+            ("path/" + std::string(kPaths[k].name) + "/" + shapeName(kFullSize, kFullSize.sweeps))
+                .c_str(),
+            searchBench, kFullSize, kFullSize.sweeps, kPaths[k].sweep, true,
+            &results.fullSizeOnPath[k])
+            // Several searches where a search is short, one where it takes seconds.
+            ->MinTime(4.0)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("progress_line/by_hand", progressLineBench, true,
+                                 &results.lineByHand);
+    benchmark::RegisterBenchmark("progress_line/formatted", progressLineBench, false,
+                                 &results.lineFormatted);
+}
+
+std::string shapeCell(const Shape& s, std::int64_t sweeps) {
+    return std::to_string(s.v) + ", " + std::to_string(s.b) + ", " + std::to_string(s.u) + " x " +
+           std::to_string(sweeps);
+}
+
+void row(const char* measure, const std::string& shape, const std::string& a, const std::string& b,
+         const std::string& ratio, const std::string& how) {
+    std::printf("| %s | %s | %s | %s | %s | %s |\n", measure, shape.c_str(), a.c_str(), b.c_str(),
+                ratio.c_str(), how.c_str());
+}
+
+std::string number(double x, const char* format) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, x);
+    return text;
+}
+
+// Three significant digits, whatever the size.
+std::string figure(double x) {
+    if (x >= 100) return number(x, "%.0f");
+    if (x >= 10) return number(x, "%.1f");
+    if (x >= 1) return number(x, "%.2f");
+    if (x >= 0.1) return number(x, "%.3f");
+    if (x >= 0.01) return number(x, "%.4f");
+    return number(x, "%.5f");
+}
+
+std::int64_t sweepsPerSearch(const Result& r) { return r.sweeps / r.iterations; }
+
+std::string searches(const Result& r) {
+    const std::size_t n = r.msPerSweepEach.size();
+    return n == 1 ? std::string("1 search") : "median of " + std::to_string(n) + " searches";
+}
+
+void printTable(const Results& results, const StartUp& startUp) {
+    const char* inUse = pathInUse().name;
+    // The path in use at full size, measured with the other paths.
+    const Result* inUseResult = nullptr;
+    for (std::size_t k = 0; k < std::size(kPaths); ++k) {
+        if (kPaths[k].path == pathInUse().path && results.fullSizeOnPath[k].ran) {
+            inUseResult = &results.fullSizeOnPath[k];
+        }
+    }
+
+    std::printf("\n| measure | shape (v, b, u) x sweeps | A | B | A / B | compared |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (std::size_t k = 0; k < std::size(kShapes); ++k) {
+        const Shape& shape = kShapes[k];
+        if (&shape == &kFullSize && inUseResult == nullptr) continue;
+        const Result& fast = &shape == &kFullSize ? *inUseResult : results.fast[k];
+        if (!fast.ran) continue;
+        const std::string measure = std::string("plain / fast (") + inUse + "), ms per sweep";
+        const Result& plain = results.plain[k];
+        if (!plain.ran) {
+            row(measure.c_str(), shapeCell(shape, sweepsPerSearch(fast)), "not run",
+                figure(msPerSweep(fast)), "",
+                "plain not run: one plain sweep here takes over a minute; B " + searches(fast));
+            continue;
+        }
+        const Result& same =
+            shape.plainSweeps == shape.sweeps ? fast : results.fastOverPlainSweeps[k];
+        if (!same.ran) continue;
+        std::string how = shape.plainSweeps == shape.sweeps
+                              ? "same seed, same sweeps; B " + searches(fast)
+                              : "plain over the first " + std::to_string(sweepsPerSearch(plain)) +
+                                    " sweeps, A / B over those (fast " + figure(msPerSweep(same)) +
+                                    " ms there, " + searches(same) + "); B over all, " +
+                                    searches(fast);
+        how += sameOutcome(plain, same) ? "; same Q, bestQ, generator" : "; OUTCOMES DIFFER";
+        row(measure.c_str(), shapeCell(shape, sweepsPerSearch(fast)), figure(msPerSweep(plain)),
+            figure(msPerSweep(fast)), figure(msPerSweep(plain) / msPerSweep(same)), how);
+    }
+
+    // Paths at full size: each path that runs, against the one in use.
+    for (std::size_t k = 0; k < std::size(kPaths) && inUseResult != nullptr; ++k) {
+        const Result& r = results.fullSizeOnPath[k];
+        if (!r.ran || &r == inUseResult) continue;
+        const std::string measure =
+            std::string(kPaths[k].name) + " / " + inUse + " path, ms per sweep";
+        row(measure.c_str(), shapeCell(kFullSize, sweepsPerSearch(r)), figure(msPerSweep(r)),
+            figure(msPerSweep(*inUseResult)), figure(msPerSweep(r) / msPerSweep(*inUseResult)),
+            "same seed, same sweeps; A " + searches(r) + ", B " + searches(*inUseResult) +
+                (sameOutcome(r, *inUseResult) ? "; same Q, bestQ, generator"
+                                              : "; OUTCOMES DIFFER"));
+    }
+    for (std::size_t k = 0; k < std::size(kPaths); ++k) {
+        if (!pathRuns(kPaths[k])) {
+            std::printf("| %s path | not run | | | | not built, or this processor lacks it |\n",
+                        kPaths[k].name);
+        }
+    }
+
+    // Restart sweeps against ordinary ones, at full size on each path.
+    for (std::size_t k = 0; k < std::size(kPaths); ++k) {
+        const Result& r = results.fullSizeOnPath[k];
+        if (!r.ran || r.restart.sweeps == 0 || r.ordinary.sweeps == 0) continue;
+        const SweepKind& a = r.restart;
+        const SweepKind& b = r.ordinary;
+        const double aMs = static_cast<double>(a.nanos) / static_cast<double>(a.sweeps) / 1e6;
+        const double bMs = static_cast<double>(b.nanos) / static_cast<double>(b.sweeps) / 1e6;
+        const double aMoves = static_cast<double>(a.moves) / static_cast<double>(a.sweeps);
+        const double bMoves = static_cast<double>(b.moves) / static_cast<double>(b.sweeps);
+        const std::string path = kPaths[k].name;
+        row(("restart / ordinary sweep (" + path + "), ms per sweep").c_str(),
+            shapeCell(kFullSize, sweepsPerSearch(r)), figure(aMs), figure(bMs), figure(aMs / bMs),
+            std::to_string(a.sweeps) + " restart sweeps, " + figure(aMoves) + " moves each; " +
+                std::to_string(b.sweeps) + " ordinary, " + figure(bMoves) + " moves each");
+        if (a.moves > 0 && b.moves > 0) {
+            const double aPerMove =
+                static_cast<double>(a.nanos) / static_cast<double>(a.moves) / 1e3;
+            const double bPerMove =
+                static_cast<double>(b.nanos) / static_cast<double>(b.moves) / 1e3;
+            row(("restart / ordinary sweep (" + path + "), µs per move made").c_str(),
+                shapeCell(kFullSize, sweepsPerSearch(r)), figure(aPerMove), figure(bPerMove),
+                figure(aPerMove / bPerMove),
+                "a sweep's whole time over the moves it made; a restart sweep's time beyond an "
+                "ordinary one's, over its moves beyond an ordinary one's: " +
+                    figure((aMs - bMs) * 1e3 / (aMoves - bMoves)) + " µs");
+        }
+    }
+
+    if (results.lineByHand.ran && results.lineFormatted.ran) {
+        const double byHand = static_cast<double>(results.lineByHand.nanos) /
+                              static_cast<double>(results.lineByHand.sweeps);
+        const double formatted = static_cast<double>(results.lineFormatted.nanos) /
+                                 static_cast<double>(results.lineFormatted.sweeps);
+        row("progress line by hand / by fprintf, ns per line", "", figure(byHand),
+            figure(formatted), figure(byHand / formatted),
+            "line to /dev/null with its flush rule; one clock reading against two");
+    }
+    if (startUp.ran) {
+        row("start-up / empty program, ms", "answers 2 1 1 0, no sweep", figure(startUp.programMs),
+            figure(startUp.emptyMs), figure(startUp.programMs / startUp.emptyMs),
+            "medians of " + std::to_string(startUp.runs) + " spawns each, in turn; difference " +
+                number(startUp.programMs - startUp.emptyMs, "%+.3f") + " ms");
+    } else {
+        row("start-up / empty program, ms", "", "failed", "", "", "a spawn failed");
+    }
+}
 
 }  // namespace
 }  // namespace veldrim
 
 int main(int argc, char** argv) {
     using namespace veldrim;
-    for (const auto& shape : kShapes) {
-        // The plain engine's full-size sweep takes minutes: one iteration is plenty.
-        benchmark::RegisterBenchmark(("plain/" + shapeName(shape)).c_str(), runSearchBench, shape,
-                                     sweepPlain)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("fast/" + shapeName(shape)).c_str(), runSearchBench, shape,
-                                     sweepFast)
-            ->Unit(benchmark::kMillisecond);
-    }
-    const Shape longRun{75, 100, 3750, 200, 0};
-    benchmark::RegisterBenchmark(("fast/" + shapeName(longRun)).c_str(), runSearchBench, longRun,
-                                 sweepFast)
-        ->Unit(benchmark::kMillisecond);
-
+    static Results results{};
+    registerAll(results);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf(
-        "\n| shape (v, b, u) | sweeps | plain ms/sweep | fast ms/sweep | ratio | target | same Q "
-        "|\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
-    for (const auto& shape : kShapes) {
-        const std::string name = shapeName(shape);
-        const auto plain = reporter.perSweep.find("plain/" + name);
-        const auto fast = reporter.perSweep.find("fast/" + name);
-        if (plain == reporter.perSweep.end() || fast == reporter.perSweep.end()) continue;
-        const double ratio = plain->second / fast->second;
-        std::printf(
-            "| %d, %d, %d | %d | %.3f | %.5f | %.0f | %.0f | %s |\n", shape.v, shape.b, shape.u,
-            shape.sweeps, plain->second * 1e3, fast->second * 1e3, ratio, shape.target,
-            reporter.finalQ["plain/" + name] == reporter.finalQ["fast/" + name] ? "yes" : "NO");
-    }
-    const auto longFast = reporter.perSweep.find("fast/" + shapeName(longRun));
-    if (longFast != reporter.perSweep.end()) {
-        std::printf("\nfast alone, 75, 100, 3750 over 200 sweeps: %.3f ms/sweep\n",
-                    longFast->second * 1e3);
-    }
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    const StartUp startUp = measureStartUp(300);
+    printTable(results, startUp);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,17 +1,28 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "search/run_state.hpp"
 
 namespace veldrim {
 
-// Writes the progress line of the sweep just ended:
-// "it=%3d, updts=%3d, nmins=%2d, Q=%3d, bestQ=%3d, Q*=%3d\n".
+// Room for the longest progress line: its 37 characters of fixed text and six
+// numbers of at most 11 characters each ("-2147483648").
+inline constexpr std::int32_t kProgressLineCapacity = 37 + 6 * 11;
+
+// Puts into line the text that "it=%3d, updts=%3d, nmins=%2d, Q=%3d, bestQ=%3d, Q*=%3d\n"
+// formats from the six values, byte for byte, without a terminating zero, and
+// returns its length. line holds at least kProgressLineCapacity characters.
+std::int32_t formatProgressLine(char* line, std::int32_t it, std::int32_t updts, std::int32_t nmins,
+                                std::int32_t Q, std::int32_t bestQ, std::int32_t qStar);
+
+// Writes the progress line of the sweep just ended, in one write, and reads the
+// clock once: that reading ends this sweep and starts the next (sweepStartNanos).
 // A buffered stream is flushed when a tenth of a second has passed since its last
 // flush, or when the sweep itself took long, so that no line waits long unseen
 // while a run of many fast sweeps still writes in large blocks.
-void writeProgressLine(RunState& s, std::FILE* out, std::int64_t sweepStartNanos);
+void writeProgressLine(RunState& s, std::FILE* out);
 
 // Steady-clock reading in nanoseconds.
 std::int64_t steadyNanos();

@@ -47,6 +47,10 @@ struct RunState {
     // Steady-clock time, in nanoseconds, at which the progress output was last
     // flushed; see writeProgressLine.
     std::int64_t lastFlushNanos;
+    // Steady-clock time at which the sweep under way began: the one reading taken at
+    // the end of the sweep before it, or for the first sweep the reading in
+    // lastFlushNanos when the search starts.
+    std::int64_t sweepStartNanos;
 
     // The starting matrix and its Q, kept for the restarts: every restart returns
     // to this same matrix, the one buildCyclicMatrix builds for (v, b, u).
@@ -59,6 +63,9 @@ struct RunState {
     SweepTables startTables;
     bool tablesCurrent;
     bool startTablesKept;
+    // The SweepPath that the last fast sweep ran on, so that a test sees which path
+    // the program takes; both give the same bytes.
+    std::int32_t sweepPathTaken;
 };
 
 }  // namespace veldrim

@@ -15,6 +15,10 @@ void startSearch(RunState& s) {
     s.startQ = s.Q;
     s.tablesCurrent = false;
     s.startTablesKept = false;
+    // The run reads the clock just before the search and keeps the reading as its
+    // last flush; it serves as the first sweep's start, so that no sweep needs a
+    // reading of its own before it begins.
+    s.sweepStartNanos = s.lastFlushNanos;
 }
 
 bool runSweep(RunState& s, std::FILE* out) { return runSweepWith(s, out, sweepFast); }
@@ -27,7 +31,6 @@ bool runSweepWith(RunState& s, std::FILE* out, CandidateSweep sweep) {
     // reports the failure when the search returns.
     if (std::ferror(out) != 0) return false;
 
-    const std::int64_t started = steadyNanos();
     s.updts = 0;
     sweep(s);
     assert(s.Q >= s.bound.qStar);
@@ -39,7 +42,7 @@ bool runSweepWith(RunState& s, std::FILE* out, CandidateSweep sweep) {
             copyMatrix(s.work, s.best, s.v, s.b);
         }
     }
-    writeProgressLine(s, out, started);
+    writeProgressLine(s, out);
     if (s.updts == 0) {
         // Restart from the cyclic starting matrix, kept since the search began: the
         // same block and the same Q as building it again.

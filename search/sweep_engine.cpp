@@ -1,58 +1,119 @@
+// The fast sweep: the plain sweep (plain_sweep.cpp) move for move and draw for
+// draw, without judging its candidates one by one.
+//
+// 1. The loops. The plain sweep nests four draw levels. Here they are named:
+//      the pass      i1 drawn from the rows     (level 1, v per sweep)
+//      the block     (i1, j1), j1 drawn from the columns (level 2, b per pass)
+//      the row       i2 drawn from the rows     (level 3, v per block)
+//      the candidate j2 drawn from the columns  (level 4, b per row i2 != i1)
+//    A candidate is legal when M[i1][j1] = 1, M[i1][j2] = 0, M[i2][j1] = 0 and
+//    M[i2][j2] = 1, and is applied when its change of Q, delta, is negative.
+//
+// 2. The tables (sweep_tables.hpp). With lambda(k, l) the concurrence of rows k
+//    and l (lambda(k, k) = 0), R(k, j) = sum over i of M[i][j] lambda(k, i) and
+//    H(j, l) the number of rows in which columns j and l differ, a legal
+//    candidate has
+//      delta = R(i2,j1) - R(i2,j2) - R(i1,j1) + R(i1,j2) - 2 lambda(i1,i2)
+//              + H(j1,j2) - 2.                                             (D)
+//    Proof. The interchange's own definition (interchange.cpp) gives delta as a
+//    sum over the third rows i (i != i1, i2): a row with M[i][j1] != M[i][j2]
+//    contributes (M[i][j1] - M[i][j2]) (lambda(i2,i) - lambda(i1,i)) + 1, any
+//    other row 0. Now expand
+//      R(i2,j1) - R(i2,j2) = sum over i of (M[i][j1] - M[i][j2]) lambda(i2, i):
+//    the term of i = i2 is 0, that of i = i1 is (1 - 0) lambda(i1,i2), the third
+//    rows give (M[i][j1] - M[i][j2]) lambda(i2, i). Likewise
+//      R(i1,j2) - R(i1,j1) = lambda(i1,i2) + sum over third i of
+//                            (M[i][j2] - M[i][j1]) lambda(i1, i).
+//    Together: 2 lambda(i1,i2) + sum over third i of (M[i][j1] - M[i][j2])
+//    (lambda(i2,i) - lambda(i1,i)). The +1 of each third row that tells j1 from
+//    j2 adds up to H(j1,j2) - 2, since rows i1 and i2 tell them apart too. (D)
+//    follows. The check in debug builds: the assert in applyMove.
+//
+// 3. The row threshold. Rearranged, (D) < 0 reads
+//      A(j2) - R(i2, j2) < T(i2),  with
+//      A(j2) = R(i1, j2) + H(j1, j2)                       (the block value)
+//      T(i2) = R(i1, j1) + 2 + 2 lambda(i1, i2) - R(i2, j1)  (the row threshold)
+//    A depends on the block only, T on the block and the row, and neither on j2.
+//    So a row is judged by one minimum over its columns:
+//      row i2 of block (i1, j1) holds an improving candidate  <=>
+//      min over j2 of (A'(j2) + W(i2, j2)) < T(i2),                        (T)
+//    where W is the table cellWeight (-R(i2, j2) at a one, R + 8192 at a zero)
+//    and A'(j2) is A(j2) where M[i1][j2] = 0 and kNever (below) where
+//    M[i1][j2] = 1 or j2 >= b. The legality tests map onto the terms: M[i1][j1]
+//    = 1 is the block's own test; M[i2][j1] = 0 picks the rows (a row with a one
+//    there, i1 among them, is never judged); M[i1][j2] = 0 and j2 != j1 (M[i1][j1]
+//    is a one) are A' < kNever; M[i2][j2] = 1 is W < 8192. A legal lane holds
+//    exactly the left side of the inequality above; every other lane is at least
+//    0 + 8192 or kNever - 7400 = 8984, above every threshold, since
+//    T <= 7400 + 2 + 2 * 100 = 7602. Bounds: R <= 7400, H <= 75, lambda <= 100
+//    (sweep_tables.hpp), so a lane never holds more than kNever + 15592 = 31976
+//    or less than -7400: no 16-bit sum overflows.
+//
+// 4. A block holds at most one move. Every candidate of the block (i1, j1) needs
+//    M[i1][j1] = 1, and its move sets M[i1][j1] = 0; no later candidate of the
+//    block can set it back, since each needs it to be 1. So the block's first
+//    improving legal candidate in draw order is its only move, and until then
+//    the matrix is the one the block started with. On that matrix the first row
+//    i2 drawn that satisfies (T), and under it the first column j2 drawn whose
+//    lane passes, is the move (descendInBlock).
+//
+// 5. Draws. A block draws v rows, and b columns under each of the v - 1 rows
+//    other than i1: v + (v - 1) b numbers, whatever it does (blockJump). A row
+//    without an improving column draws its b columns for nothing (columnsJump).
+//    A pass draws b columns, each followed by a block: b (1 + v + (v - 1) b)
+//    (passJump). Draws change nothing but the generator and the lists, and each
+//    takes exactly one step of the generator (random_draws.hpp); the generator is
+//    an affine map x -> a x + c (mod 2^32), so n steps are one such map, and a
+//    stretch of draws whose items do not matter is one jump. Which item a draw
+//    takes matters only for the rows and columns that can be the move, so only
+//    their positions in the list are followed (followDraw).
+//
+// 6. Passes. If no block of pass i1 holds an improving candidate on the matrix
+//    the pass starts with, the pass moves nothing (by 4, each block then sees
+//    that same matrix) and all its draws are one jump. Otherwise the blocks are
+//    first judged in column order up to the first improving one (the pre-scan);
+//    until the pass's first move those judgements stand, and after it every block
+//    is judged on the matrix of the moment, when its column is drawn.
+//
+// 7. Under a move (sweep_tables.cpp). Only rows i1 and i2 change, in columns j1
+//    and j2. A third row k shifts when M[k][j1] != M[k][j2]: with e(k) =
+//    M[k][j2] - M[k][j1], lambda(k, i1) rises by e(k) and lambda(k, i2) falls by
+//    e(k); lambda(i1, i2) stays (the pair shares neither column before or after).
+//    With c = M'[i1] - M'[i2] (rows after the move) and
+//    S = sum over shifting k of e(k) M[k]:
+//      R(k, j)  gains e(k) c(j), and also lambda(k,i2) - lambda(k,i1) at j1 and
+//               the opposite at j2, for every third row k;
+//      R(i1, .) gains S, and lambda(i1,i2) at j1, loses it at j2;
+//      R(i2, .) loses S, and lambda(i1,i2) at j1, gains it at j2;
+//      H(j1, j) gains 2 c(j) and H(j2, j) loses it, for j != j1, j2;
+//      H(j1, j2) stays.
+//    Each follows from the definitions by the product rule over the changed
+//    factors: R(k, j) = sum over i of M[i][j] lambda(k, i) changes through the
+//    moved ones of rows i1 and i2 (lambda(k, i1) (M'[i1][j] - M[i1][j]) +
+//    lambda(k, i2) (M'[i2][j] - M[i2][j])) and through the shifted concurrences
+//    (e(k) M'[i1][j] - e(k) M'[i2][j]); the entries are integers and every
+//    update adds the exact difference, so the tables stay equal to a fresh build
+//    (checked after every sweep by the engine's tests).
+
 #include "search/sweep_engine.hpp"
 
 #include <cassert>
-#include <cstring>
 
 #include "search/draw_mask.hpp"
 #include "search/interchange.hpp"
-
-// The 32-byte vectors below never cross a call: every function that takes or
-// returns one is inlined. The compilers' note that their calling convention
-// differs with and without AVX therefore concerns no code here.
-#if defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
+#include "search/lanes.hpp"
+#include "search/processor.hpp"
 
 namespace veldrim {
 
 namespace {
 
-// Sixteen signed 16-bit lanes: sixteen consecutive columns of a table row.
-typedef std::int16_t Lanes16 __attribute__((vector_size(32)));
-constexpr std::int32_t kLanes = 16;
-
-// Added to the candidates that can never improve (a one in row i1, or no column at
-// all): every true comparison value lies in -7400 .. 7602, so a value raised by
-// this much never passes. Sums with it stay below 2^15.
-constexpr std::int16_t kNever = 16384;
-
-#define VELDRIM_INLINE inline __attribute__((always_inline))
-
-VELDRIM_INLINE Lanes16 load(const std::int16_t* p) {
-    Lanes16 x;
-    std::memcpy(&x, p, sizeof x);
-    return x;
-}
-
-VELDRIM_INLINE void store(std::int16_t* p, Lanes16 x) { std::memcpy(p, &x, sizeof x); }
-
-// The value in every lane, by a shuffle of lane 0: the compilers turn this into
-// one broadcast, where adding a scalar to a vector becomes sixteen insertions.
-VELDRIM_INLINE Lanes16 splat(std::int32_t x) {
-    Lanes16 lane0 = {};
-    lane0[0] = static_cast<std::int16_t>(x);
-#if defined(__clang__)
-    return __builtin_shufflevector(lane0, lane0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-#else
-    return __builtin_shuffle(lane0, Lanes16{});
-#endif
-}
-
-VELDRIM_INLINE bool anyLane(Lanes16 x) {
-    std::uint64_t w[4];
-    std::memcpy(w, &x, sizeof w);
-    return ((w[0] | w[1]) | (w[2] | w[3])) != 0;
-}
+// Stands in the block value for the candidates that can never improve (a one in
+// row i1, and the lanes from b on). By 3 it must be at least 7602 + 7400 = 15002,
+// so that it fails against the largest threshold even with the smallest row term,
+// and at most 32767 - 15592 = 17175, so that adding the largest row term cannot
+// overflow: 2^14 = 16384.
+constexpr std::int32_t kNever = 16384;
 
 VELDRIM_INLINE bool hasBit(const std::uint64_t* set, std::int32_t k) {
     return ((set[k >> 6] >> (k & 63)) & 1) != 0;
@@ -62,177 +123,112 @@ VELDRIM_INLINE void flipBit(std::uint64_t* set, std::int32_t k) {
     set[k >> 6] ^= std::uint64_t{1} << (k & 63);
 }
 
-// The per-block comparison values: for every column j2, weighted(i1, j2) +
-// distance(j1, j2), raised past any threshold where row i1 holds a one (j1 among
-// them) and in the lanes from b on. The block's candidate (i2, j2) improves exactly
-// when M[i2][j2] is a one and this value minus weighted(i2, j2) is below the row
-// threshold of i2. V is the number of vectors that cover the b columns.
-template <int V>
+// The block (i1, j1): A' of (T) for each column, in V vectors of W bytes, and the
+// part of the row threshold that is the block's own, R(i1, j1) + 2, with the
+// offset that the row's R(i2, j1) brings (its cell is a zero) taken off.
+template <int W, int V>
 struct Block {
-    Lanes16 value[V];
-    std::int32_t base;  // weighted(i1, j1) + 2
+    Lanes<W> value[V];
+    std::int32_t base;
 };
 
-template <int V>
+template <int W, int V>
 VELDRIM_INLINE void prepareBlock(const SweepTables& t, std::int32_t i1, std::int32_t j1,
-                                 Block<V>& block) {
-    const Lanes16 never = splat(kNever);
+                                 Block<W, V>& block) {
+    constexpr std::int32_t kLanes = kLaneCount<W>;
+    const Lanes<W> never = splatLanes<W>(kNever);
+    const Lanes<W> offset = splatLanes<W>(kZeroCellOffset);
     for (std::int32_t x = 0; x < V; ++x) {
-        const std::int32_t at = x * kLanes;
-        block.value[x] = load(&t.weighted[i1][at]) + load(&t.distance[j1][at]) +
-                         (load(&t.ones[i1][at]) & never) + load(&t.beyond[at]);
+        const Lanes<W> weights = loadLanes<W>(&t.cellWeight[i1][x * kLanes]);
+        const Lanes<W> value = weights - offset + loadLanes<W>(&t.distance[j1][x * kLanes]);
+        // A zero of row i1 (one comparison, where "below the offset" takes two).
+        block.value[x] = weights > offset - 1 ? value : never;
     }
-    block.base = t.weighted[i1][j1] + 2;
+    block.base = -t.cellWeight[i1][j1] + 2 + kZeroCellOffset;
 }
 
+// T(i2) of (T); row i2 holds a zero in column j1.
 VELDRIM_INLINE std::int32_t rowThreshold(const SweepTables& t, std::int32_t base, std::int32_t i1,
                                          std::int32_t i2, std::int32_t j1) {
-    return base + 2 * t.concurrence[i1][i2] - t.weighted[i2][j1];
+    return base + 2 * t.concurrence[i1][i2] - t.cellWeight[i2][j1];
 }
 
-template <int V>
-VELDRIM_INLINE Lanes16 improvingLanes(const SweepTables& t, const Block<V>& block, std::int32_t i2,
-                                      std::int32_t x, Lanes16 limit) {
-    const std::int32_t at = x * kLanes;
-    return (block.value[x] - load(&t.weighted[i2][at]) < limit) & load(&t.ones[i2][at]);
+// -1 in the lanes of the row's improving columns, 0 elsewhere: (T) lane by lane.
+template <int W, int V>
+VELDRIM_INLINE Lanes<W> improvingLanes(const SweepTables& t, const Block<W, V>& block,
+                                       std::int32_t i2, std::int32_t x, Lanes<W> limit) {
+    return block.value[x] + loadLanes<W>(&t.cellWeight[i2][x * kLaneCount<W>]) < limit;
 }
 
-// Finds the rows i2 that hold an improving candidate of the block; they all hold a
-// zero in column j1, and none is i1. Returns whether there is one.
-template <int V>
-VELDRIM_INLINE bool findImprovingRows(const SweepTables& t, const Block<V>& block,
-                                      const std::uint64_t* rowsInUse, std::int32_t i1,
-                                      std::int32_t j1, std::uint64_t* rows) {
-    bool found = false;
-    for (std::int32_t half = 0; half < 2; ++half) {
-        std::uint64_t candidates = rowsInUse[half] & ~t.columnRows[j1][half];
-        std::uint64_t hits = 0;
-        while (candidates != 0) {
-            const std::int32_t bit = __builtin_ctzll(candidates);
-            candidates &= candidates - 1;
-            const std::int32_t i2 = half * 64 + bit;
-            const Lanes16 limit = splat(rowThreshold(t, block.base, i1, i2, j1));
-            Lanes16 any = improvingLanes(t, block, i2, 0, limit);
-            for (std::int32_t x = 1; x < V; ++x) any |= improvingLanes(t, block, i2, x, limit);
-            // Without a branch: whether a row improves is hard to predict.
-            hits |= static_cast<std::uint64_t>(anyLane(any)) << bit;
-        }
-        rows[half] = hits;
-        found = found || hits != 0;
+// The left side of (T) in every lane: the row's smallest candidate value, lane
+// by lane over the vectors.
+template <int W, int V>
+VELDRIM_INLINE Lanes<W> rowMinimum(const SweepTables& t, const Block<W, V>& block,
+                                   std::int32_t i2) {
+    constexpr std::int32_t kLanes = kLaneCount<W>;
+    const std::int16_t* weights = t.cellWeight[i2];
+    Lanes<W> least = block.value[0] + loadLanes<W>(weights);
+    for (std::int32_t x = 1; x < V; ++x) {
+        least = minLanes<W>(least, block.value[x] + loadLanes<W>(&weights[x * kLanes]));
     }
-    return found;
+    return least;
+}
+
+// The rows judged for the block: those with a zero in column j1.
+VELDRIM_INLINE std::uint64_t rowsToJudge(const SweepTables& t, const std::uint64_t* rowsInUse,
+                                         std::int32_t j1, std::int32_t half) {
+    return rowsInUse[half] & ~t.columnRows[j1][half];
+}
+
+// Whether any row of the block holds an improving candidate. Most blocks hold
+// none, so the rows' verdicts are gathered in one vector and tested once.
+template <int W, int V>
+VELDRIM_INLINE bool blockImproves(const SweepTables& t, const Block<W, V>& block,
+                                  const std::uint64_t* rowsInUse, std::int32_t i1,
+                                  std::int32_t j1) {
+    Lanes<W> any = {};
+    for (std::int32_t half = 0; half < 2; ++half) {
+        for (std::uint64_t rows = rowsToJudge(t, rowsInUse, j1, half); rows != 0;
+             rows &= rows - 1) {
+            const std::int32_t i2 = half * 64 + __builtin_ctzll(rows);
+            const Lanes<W> limit = splatLanes<W>(rowThreshold(t, block.base, i1, i2, j1));
+            any |= rowMinimum<W, V>(t, block, i2) < limit;
+        }
+    }
+    return anyLane(any);
 }
 
 // Applies the legal, improving interchange (i1, i2, j1, j2) to the working matrix
-// and brings every table up to date with it; returns its change of Q.
-template <int V>
-VELDRIM_INLINE std::int32_t applyTracked(RunState& s, std::int32_t i1, std::int32_t i2,
-                                         std::int32_t j1, std::int32_t j2) {
-    SweepTables& t = s.tables;
-    const std::int32_t v = s.v;
-    const std::int32_t b = s.b;
-    const std::int32_t lambda12 = t.concurrence[i1][i2];
-    const std::int32_t delta = t.weighted[i2][j1] - t.weighted[i2][j2] - t.weighted[i1][j1] +
-                               t.weighted[i1][j2] - 2 * lambda12 + t.distance[j1][j2] - 2;
-    assert(delta == interchangeDelta(s.work, v, b, i1, i2, j1, j2));
-
-    // The third rows whose concurrences with i1 and i2 shift: those that differ in
-    // columns j1 and j2. The move leaves both columns unchanged in every third row.
-    std::uint64_t differ[2] = {t.columnRows[j1][0] ^ t.columnRows[j2][0],
-                               t.columnRows[j1][1] ^ t.columnRows[j2][1]};
-    flipBit(differ, i1);
-    flipBit(differ, i2);
-
+// and to the tables, and counts it.
+template <int W>
+VELDRIM_INLINE void applyMove(RunState& s, std::int32_t i1, std::int32_t i2, std::int32_t j1,
+                              std::int32_t j2) {
+    const std::int32_t delta = deltaFromTables(s.tables, i1, i2, j1, j2);
+    assert(delta == interchangeDelta(s.work, s.v, s.b, i1, i2, j1, j2));
+    assert(delta < 0);
     applyInterchange(s.work, i1, i2, j1, j2);
-    t.ones[i1][j1] = 0;
-    t.ones[i1][j2] = -1;
-    t.ones[i2][j1] = -1;
-    t.ones[i2][j2] = 0;
-    flipBit(t.columnRows[j1], i1);
-    flipBit(t.columnRows[j1], i2);
-    flipBit(t.columnRows[j2], i1);
-    flipBit(t.columnRows[j2], i2);
-    flipBit(t.rowColumns[i1], j1);
-    flipBit(t.rowColumns[i1], j2);
-    flipBit(t.rowColumns[i2], j1);
-    flipBit(t.rowColumns[i2], j2);
-
-    // New row i1 minus new row i2, lane by lane (ones hold -1 for a one).
-    Lanes16 change[V];
-    for (std::int32_t x = 0; x < V; ++x) {
-        change[x] = load(&t.ones[i2][x * kLanes]) - load(&t.ones[i1][x * kLanes]);
+#if defined(VELDRIM_AVX2_PATH_BUILT)
+    if constexpr (W == 32) {
+        moveInSweepTablesAvx2(s.tables, s.v, s.b, i1, i2, j1, j2);
+    } else {
+        moveInSweepTables(s.tables, s.v, s.b, i1, i2, j1, j2);
     }
-    // Sum over the shifting third rows k of e(k) * ones(k), with e(k) = +1 when row k
-    // holds its one in j2 (its concurrence with i1 rises) and -1 when in j1.
-    Lanes16 shifted[V];
-    for (std::int32_t x = 0; x < V; ++x) shifted[x] = Lanes16{};
-
-    for (std::int32_t k = 0; k < v; ++k) {
-        if (k == i1 || k == i2) continue;
-        const std::int32_t l1 = t.concurrence[k][i1];
-        const std::int32_t l2 = t.concurrence[k][i2];
-        std::int16_t* wk = t.weighted[k];
-        // Row i1 left column j1 and entered j2, row i2 the other way round.
-        wk[j1] = static_cast<std::int16_t>(wk[j1] + l2 - l1);
-        wk[j2] = static_cast<std::int16_t>(wk[j2] + l1 - l2);
-    }
-    // The shifting rows, taken from their bit set; the sign comes in as a factor,
-    // since which way a row shifts cannot be predicted.
-    for (std::int32_t half = 0; half < 2; ++half) {
-        for (std::uint64_t w = differ[half]; w != 0; w &= w - 1) {
-            const std::int32_t k = half * 64 + __builtin_ctzll(w);
-            const std::int32_t e = hasBit(t.columnRows[j2], k) ? 1 : -1;
-            const Lanes16 sign = splat(e);
-            std::int16_t* wk = t.weighted[k];
-            const std::int16_t* onesK = t.ones[k];
-            for (std::int32_t x = 0; x < V; ++x) {
-                store(&wk[x * kLanes], load(&wk[x * kLanes]) + change[x] * sign);
-                shifted[x] += load(&onesK[x * kLanes]) * sign;
-            }
-            t.concurrence[k][i1] = t.concurrence[i1][k] =
-                static_cast<std::int16_t>(t.concurrence[k][i1] + e);
-            t.concurrence[k][i2] = t.concurrence[i2][k] =
-                static_cast<std::int16_t>(t.concurrence[k][i2] - e);
-        }
-    }
-    // weighted(i1, .) gains e(k) M[k][.] for each shifting row, weighted(i2, .) loses
-    // it; the ones hold -M.
-    std::int16_t* w1 = t.weighted[i1];
-    std::int16_t* w2 = t.weighted[i2];
-    for (std::int32_t x = 0; x < V; ++x) {
-        store(&w1[x * kLanes], load(&w1[x * kLanes]) - shifted[x]);
-        store(&w2[x * kLanes], load(&w2[x * kLanes]) + shifted[x]);
-    }
-    w1[j1] = static_cast<std::int16_t>(w1[j1] + lambda12);
-    w1[j2] = static_cast<std::int16_t>(w1[j2] - lambda12);
-    w2[j1] = static_cast<std::int16_t>(w2[j1] - lambda12);
-    w2[j2] = static_cast<std::int16_t>(w2[j2] + lambda12);
-
-    // Column j1 changed in rows i1 (1 -> 0) and i2 (0 -> 1), column j2 the other way:
-    // its distance to a third column j moves by 2 (M[i1][j] - M[i2][j]), which is
-    // twice the change vector there. The distance between j1 and j2 stays.
-    std::int16_t* d1 = t.distance[j1];
-    std::int16_t* d2 = t.distance[j2];
-    const std::int16_t between = d1[j2];
-    for (std::int32_t x = 0; x < V; ++x) {
-        store(&d1[x * kLanes], load(&d1[x * kLanes]) + change[x] + change[x]);
-        store(&d2[x * kLanes], load(&d2[x * kLanes]) - change[x] - change[x]);
-    }
-    d1[j1] = 0;
-    d2[j2] = 0;
-    d1[j2] = between;
-    d2[j1] = between;
-    for (std::int32_t j = 0; j < b; ++j) {
-        t.distance[j][j1] = d1[j];
-        t.distance[j][j2] = d2[j];
-    }
-    return delta;
+#else
+    moveInSweepTables(s.tables, s.v, s.b, i1, i2, j1, j2);
+#endif
+    s.i1 = i1;
+    s.j1 = j1;
+    s.i2 = i2;
+    s.j2 = j2;
+    s.delta = delta;
+    s.Q += delta;
+    ++s.updts;
 }
 
 // One draw at position r, seen from the followed items at the given positions:
 // returns the index of the one drawn, or -1, and moves those behind r one place
-// forward, as the removal does. Free of branches, since the outcome of a draw
-// cannot be predicted.
+// forward, as the removal does (random_draws.cpp). Free of branches, since the
+// outcome of a draw cannot be predicted.
 VELDRIM_INLINE std::int32_t followDraw(std::int16_t* position, std::int32_t members,
                                        std::int32_t r) {
     std::int32_t hit = -1;
@@ -243,50 +239,45 @@ VELDRIM_INLINE std::int32_t followDraw(std::int16_t* position, std::int32_t memb
     return hit;
 }
 
-// Levels 3 and 4 of the block (i1, j1), which holds an improving candidate in each
-// of the given rows. Only the positions that matter are followed through the draws:
-// those of the improving rows and of i1 in the row list, then those of the
-// improving columns in the column list; every other draw only moves them. A row
-// other than i1 without an improving column costs its b draws at once. The first
-// improving column drawn under the first improving row drawn is the move.
-template <int V>
-VELDRIM_INLINE void descendInBlock(RunState& s, const Block<V>& block, const std::uint64_t* rows,
-                                   std::int32_t i1, std::int32_t j1, std::uint32_t& state) {
+// Whether row i2 of the block holds an improving candidate: (T).
+template <int W, int V>
+VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, std::int32_t i1,
+                                std::int32_t i2, std::int32_t j1) {
+    const Lanes<W> limit = splatLanes<W>(rowThreshold(t, block.base, i1, i2, j1));
+    return anyLane(rowMinimum<W, V>(t, block, i2) < limit);
+}
+
+// Levels 3 and 4 of the block (i1, j1), which holds an improving candidate (by 4
+// and 5 of the derivation). The rows are drawn as the plain sweep draws them and
+// judged in that order: a row other than i1 that holds no improving candidate
+// costs its b column draws at once, and the first that holds one is the row of
+// the move. Under it only the positions of the improving columns are followed
+// through the column draws; the first of them drawn is the move. `state` is the
+// generator at the start of the block.
+template <int W, int V>
+VELDRIM_INLINE void descendInBlock(RunState& s, const Block<W, V>& block, std::int32_t i1,
+                                   std::int32_t j1, std::uint32_t state) {
+    constexpr std::int32_t kLanes = kLaneCount<W>;
     const SweepTables& t = s.tables;
-    std::int16_t position[kTableLanes];
-    std::int16_t member[kTableLanes];
-    std::int32_t members = 0;
-    for (std::int32_t half = 0; half < 2; ++half) {
-        for (std::uint64_t w = rows[half]; w != 0; w &= w - 1) {
-            const auto row = static_cast<std::int16_t>(half * 64 + __builtin_ctzll(w));
-            member[members] = row;
-            position[members] = row;
-            ++members;
-        }
-    }
-    std::int32_t positionOfI1 = i1;
-    std::int32_t i2 = -1;
-    for (std::int32_t count = s.v;; --count) {
-        const std::int32_t r = drawPosition(state, count);
-        const std::int32_t hit = followDraw(position, members, r);
-        if (hit >= 0) {
-            i2 = member[hit];
-            break;
-        }
-        if (r == positionOfI1) {
-            positionOfI1 = -1;  // drawn: no column draws follow it
-            continue;
-        }
-        positionOfI1 -= positionOfI1 > r;
+    DrawMask rowList = fullMask(s.v);
+    std::int32_t i2;
+    for (;;) {
+        i2 = drawFromMask(rowList, state);
+        if (i2 == i1) continue;  // level 4 is not entered for it
+        if (!hasBit(t.columnRows[j1], i2) && rowImproves<W, V>(t, block, i1, i2, j1)) break;
         state = applyJump(t.columnsJump, state);
     }
 
-    const Lanes16 limit = splat(rowThreshold(t, block.base, i1, i2, j1));
-    members = 0;
+    // Column indices below 128 (DrawMask), so 16 bits hold them.
+    std::int16_t position[kTableLanes];
+    std::int16_t member[kTableLanes];
+    std::int32_t members = 0;
+    const Lanes<W> limit = splatLanes<W>(rowThreshold(t, block.base, i1, i2, j1));
     for (std::int32_t x = 0; x < V; ++x) {
-        const Lanes16 lanes = improvingLanes(t, block, i2, x, limit);
+        const Lanes<W> lanes = improvingLanes<W, V>(t, block, i2, x, limit);
         for (std::int32_t l = 0; l < kLanes; ++l) {
-            // Written every time, kept only for an improving lane: no branch.
+            // Written every time, kept only for an improving lane: no branch. In a
+            // freshly filled list each index stands at its own position.
             member[members] = static_cast<std::int16_t>(x * kLanes + l);
             position[members] = member[members];
             members += lanes[l] != 0;
@@ -295,39 +286,32 @@ VELDRIM_INLINE void descendInBlock(RunState& s, const Block<V>& block, const std
     for (std::int32_t count = s.b;; --count) {
         const std::int32_t hit = followDraw(position, members, drawPosition(state, count));
         if (hit >= 0) {
-            const std::int32_t j2 = member[hit];
-            s.i1 = i1;
-            s.j1 = j1;
-            s.i2 = i2;
-            s.j2 = j2;
-            s.delta = applyTracked<V>(s, i1, i2, j1, j2);
-            s.Q += s.delta;
-            ++s.updts;
+            applyMove<W>(s, i1, i2, j1, member[hit]);
             return;
         }
     }
 }
 
-// Judges the blocks of row i1 in column order, on the matrix as it stands, until
-// one holds an improving candidate: the blocks judged without one go into `idle`,
-// and the column of the first improving block (or -1) is returned with its rows.
-template <int V>
+// The pre-scan of 6: judges the blocks of row i1 in column order, on the matrix
+// as it stands, until one holds an improving candidate. The blocks judged without
+// one go into `idle`; returns the column of the first improving block, or -1.
+template <int W, int V>
 VELDRIM_INLINE std::int32_t firstImprovingBlock(const SweepTables& t,
                                                 const std::uint64_t* rowsInUse, std::int32_t i1,
-                                                std::uint64_t* idle, std::uint64_t* rows) {
+                                                std::uint64_t* idle) {
     for (std::int32_t half = 0; half < 2; ++half) {
         for (std::uint64_t w = t.rowColumns[i1][half]; w != 0; w &= w - 1) {
             const std::int32_t j1 = half * 64 + __builtin_ctzll(w);
-            Block<V> block;
-            prepareBlock<V>(t, i1, j1, block);
-            if (findImprovingRows<V>(t, block, rowsInUse, i1, j1, rows)) return j1;
+            Block<W, V> block;
+            prepareBlock<W, V>(t, i1, j1, block);
+            if (blockImproves<W, V>(t, block, rowsInUse, i1, j1)) return j1;
             flipBit(idle, j1);
         }
     }
     return -1;
 }
 
-template <int V>
+template <int W, int V>
 VELDRIM_INLINE void sweepBody(RunState& s) {
     const std::int32_t v = s.v;
     const std::int32_t b = s.b;
@@ -340,156 +324,121 @@ VELDRIM_INLINE void sweepBody(RunState& s) {
     for (std::int32_t p1 = 0; p1 < v; ++p1) {
         const std::int32_t i1 = drawFromMask(firstRows, state);
         std::uint64_t idle[2] = {0, 0};
-        std::uint64_t firstRowsFound[2];
-        const std::int32_t first = firstImprovingBlock<V>(t, rowsInUse, i1, idle, firstRowsFound);
-        // Without an improving block in row i1 the whole pass under it moves
-        // nothing, and its draws are skipped at once.
+        const std::int32_t first = firstImprovingBlock<W, V>(t, rowsInUse, i1, idle);
         if (first < 0) {
             state = applyJump(t.passJump, state);
             continue;
         }
-        // Until the first move of this pass the matrix is the one just judged, so
-        // those judgements stand; after it, every block is judged when it comes.
         bool moved = false;
         DrawMask firstColumns = fullMask(b);
         for (std::int32_t p2 = 0; p2 < b; ++p2) {
             const std::int32_t j1 = drawFromMask(firstColumns, state);
-            std::uint32_t inBlock = state;
+            const std::uint32_t blockStart = state;
             // Whatever the block does, its draws end here.
             state = applyJump(t.blockJump, state);
             // A zero at (i1, j1) makes every candidate of the block illegal.
-            if (t.ones[i1][j1] == 0) continue;
+            if (!hasBit(t.rowColumns[i1], j1)) continue;
             if (!moved && hasBit(idle, j1)) continue;
-            Block<V> block;
-            prepareBlock<V>(t, i1, j1, block);
-            std::uint64_t rows[2];
-            if (!moved && j1 == first) {
-                rows[0] = firstRowsFound[0];
-                rows[1] = firstRowsFound[1];
-            } else if (!findImprovingRows<V>(t, block, rowsInUse, i1, j1, rows)) {
+            Block<W, V> block;
+            prepareBlock<W, V>(t, i1, j1, block);
+            if ((moved || j1 != first) && !blockImproves<W, V>(t, block, rowsInUse, i1, j1)) {
                 continue;
             }
-            descendInBlock<V>(s, block, rows, i1, j1, inBlock);
+            descendInBlock<W, V>(s, block, i1, j1, blockStart);
             moved = true;
         }
     }
     seedRandom(state);
 }
 
-template <int V>
+// The body for the fewest vectors of W bytes that cover the b columns: V vectors
+// cover V * W / 2 lanes, and lanes from b on only ever hold kNever in the block.
+template <int W, int V>
 VELDRIM_INLINE void sweepWithVectors(RunState& s) {
     if constexpr (V > 1) {
-        if ((s.b + kLanes - 1) / kLanes < V) {
-            sweepWithVectors<V - 1>(s);
+        if (vectorsFor<W>(s.b) < V) {
+            sweepWithVectors<W, V - 1>(s);
             return;
         }
     }
-    sweepBody<V>(s);
-}
-
-// Builds every table from the working matrix.
-VELDRIM_INLINE void buildTables(RunState& s) {
-    static_assert((kMaxColumns + kLanes - 1) / kLanes <= 7, "seven vectors cover every row");
-    SweepTables& t = s.tables;
-    const std::int32_t v = s.v;
-    const std::int32_t b = s.b;
-    const IncidenceMatrix& m = s.work;
-    std::memset(&t, 0, sizeof t);
-    for (std::int32_t i = 0; i < v; ++i) {
-        for (std::int32_t j = 0; j < b; ++j) {
-            if (m.cells[i][j] != 0) {
-                t.ones[i][j] = -1;
-                flipBit(t.columnRows[j], i);
-                flipBit(t.rowColumns[i], j);
-            }
-        }
-    }
-    for (std::int32_t j = b; j < kTableLanes; ++j) t.beyond[j] = kNever;
-    for (std::int32_t k = 0; k < v; ++k) {
-        for (std::int32_t l = k + 1; l < v; ++l) {
-            const std::int32_t x = __builtin_popcountll(t.rowColumns[k][0] & t.rowColumns[l][0]) +
-                                   __builtin_popcountll(t.rowColumns[k][1] & t.rowColumns[l][1]);
-            t.concurrence[k][l] = t.concurrence[l][k] = static_cast<std::int16_t>(x);
-        }
-    }
-    constexpr std::int32_t kRowVectors = kTableLanes / kLanes;
-    for (std::int32_t k = 0; k < v; ++k) {
-        Lanes16 sum[kRowVectors] = {};
-        for (std::int32_t i = 0; i < v; ++i) {
-            const Lanes16 lambda = splat(t.concurrence[k][i]);
-            for (std::int32_t x = 0; x < kRowVectors; ++x) {
-                sum[x] += load(&t.ones[i][x * kLanes]) & lambda;
-            }
-        }
-        for (std::int32_t x = 0; x < kRowVectors; ++x) store(&t.weighted[k][x * kLanes], sum[x]);
-    }
-    for (std::int32_t j = 0; j < b; ++j) {
-        for (std::int32_t l = 0; l < b; ++l) {
-            const std::int32_t d = __builtin_popcountll(t.columnRows[j][0] ^ t.columnRows[l][0]) +
-                                   __builtin_popcountll(t.columnRows[j][1] ^ t.columnRows[l][1]);
-            t.distance[j][l] = static_cast<std::int16_t>(d);
-        }
-    }
-    const std::int64_t blockDraws = v + static_cast<std::int64_t>(v - 1) * b;
-    t.blockJump = randomJump(blockDraws);
-    t.columnsJump = randomJump(b);
-    t.passJump = randomJump(b * (1 + blockDraws));
-}
-
-// Copies the part of the tables that the shape uses.
-void copyTables(const SweepTables& from, SweepTables& to, std::int32_t v, std::int32_t b) {
-    const std::size_t rowBytes = sizeof from.weighted[0];
-    std::memcpy(to.weighted, from.weighted, rowBytes * v);
-    std::memcpy(to.ones, from.ones, rowBytes * v);
-    std::memcpy(to.distance, from.distance, rowBytes * b);
-    std::memcpy(to.beyond, from.beyond, sizeof from.beyond);
-    std::memcpy(to.concurrence, from.concurrence, sizeof from.concurrence[0] * v);
-    std::memcpy(to.columnRows, from.columnRows, sizeof from.columnRows[0] * b);
-    std::memcpy(to.rowColumns, from.rowColumns, sizeof from.rowColumns[0] * v);
-    to.blockJump = from.blockJump;
-    to.columnsJump = from.columnsJump;
-    to.passJump = from.passJump;
+    sweepBody<W, V>(s);
 }
 
 // Brings the tables in line with the working matrix, which holds the starting
 // matrix whenever they are out of date: built once, copied at every restart.
-VELDRIM_INLINE void makeTablesCurrent(RunState& s) {
+void makeTablesCurrent(RunState& s) {
     if (s.tablesCurrent) return;
     if (s.startTablesKept) {
-        copyTables(s.startTables, s.tables, s.v, s.b);
+        copySweepTables(s.startTables, s.tables, s.v, s.b);
     } else {
-        buildTables(s);
-        copyTables(s.tables, s.startTables, s.v, s.b);
+        buildSweepTables(s.work, s.v, s.b, s.tables);
+        copySweepTables(s.tables, s.startTables, s.v, s.b);
         s.startTablesKept = true;
     }
     s.tablesCurrent = true;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2,popcnt,bmi"))) void sweepAvx2(RunState& s) {
+void sweepGeneric(RunState& s) {
+    s.sweepPathTaken = static_cast<std::int32_t>(SweepPath::generic);
     makeTablesCurrent(s);
-    sweepWithVectors<7>(s);
+    sweepWithVectors<16, vectorsFor<16>(kMaxColumns)>(s);
+}
+
+#if defined(VELDRIM_AVX2_PATH_BUILT)
+__attribute__((target(VELDRIM_AVX2_TARGET))) void sweepAvx2(RunState& s) {
+    s.sweepPathTaken = static_cast<std::int32_t>(SweepPath::avx2);
+    makeTablesCurrent(s);
+    sweepWithVectors<32, vectorsFor<32>(kMaxColumns)>(s);
 }
 #endif
 
 }  // namespace
 
-void sweepPortable(RunState& s) {
-    makeTablesCurrent(s);
-    sweepWithVectors<7>(s);
+bool sweepPathBuilt(SweepPath path) {
+    switch (path) {
+        case SweepPath::generic:
+            return true;
+        case SweepPath::avx2:
+#if defined(VELDRIM_AVX2_PATH_BUILT)
+            return true;
+#else
+            return false;
+#endif
+    }
+    return false;
 }
 
-void sweepFast(RunState& s) {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    if (avx2) {
+bool processorRunsSweepPath(SweepPath path) {
+    switch (path) {
+        case SweepPath::generic:
+            return true;
+        case SweepPath::avx2:
+            return processorRunsAvx2();
+    }
+    return false;
+}
+
+SweepPath sweepPathInUse() {
+    static const SweepPath inUse =
+        sweepPathBuilt(SweepPath::avx2) && processorRunsSweepPath(SweepPath::avx2)
+            ? SweepPath::avx2
+            : SweepPath::generic;
+    return inUse;
+}
+
+void sweepOnPath(SweepPath path, RunState& s) {
+    assert(sweepPathBuilt(path) && processorRunsSweepPath(path));
+#if defined(VELDRIM_AVX2_PATH_BUILT)
+    if (path == SweepPath::avx2) {
         sweepAvx2(s);
         return;
     }
 #endif
-    sweepPortable(s);
+    sweepGeneric(s);
 }
 
-void buildSweepTables(RunState& s) { buildTables(s); }
+void sweepFast(RunState& s) { sweepOnPath(sweepPathInUse(), s); }
+
+void buildSweepTables(RunState& s) { buildSweepTables(s.work, s.v, s.b, s.tables); }
 
 }  // namespace veldrim

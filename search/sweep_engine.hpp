@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "search/run_state.hpp"
 
 namespace veldrim {
@@ -12,9 +14,23 @@ namespace veldrim {
 // generator over every stretch of draws that cannot lead to a move.
 void sweepFast(RunState& s);
 
-// The same sweep built for any processor of the architecture; sweepFast takes it
-// when the processor lacks the wider vector instructions.
-void sweepPortable(RunState& s);
+// The builds of the fast sweep: `generic` with vectors that every target of the
+// compilers keeps whole, for any processor of the architecture; `avx2` with 256-bit
+// vectors, for x86-64 processors with AVX2. Both make the same moves.
+enum class SweepPath : std::int32_t { generic, avx2 };
+
+// Whether this build holds the path (avx2 only on x86-64 builds).
+bool sweepPathBuilt(SweepPath path);
+
+// Whether this processor and its operating system run every instruction the path
+// is compiled for.
+bool processorRunsSweepPath(SweepPath path);
+
+// The path sweepFast takes: the widest built path that the processor runs.
+SweepPath sweepPathInUse();
+
+// The fast sweep on the given path, which must be built and run by this processor.
+void sweepOnPath(SweepPath path, RunState& s);
 
 // Rebuilds the tables from the working matrix.
 void buildSweepTables(RunState& s);

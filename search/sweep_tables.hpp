@@ -3,28 +3,47 @@
 #include <cstdint>
 
 #include "design/incidence_matrix.hpp"
+#include "search/processor.hpp"
 #include "search/random_draws.hpp"
 
 namespace veldrim {
 
-// Table rows hold 128 signed 16-bit lanes, room for every column.
-inline constexpr std::int32_t kTableLanes = 128;
+// Lanes in a table row: room for every column, and a whole number of vectors of
+// either width (7 of 16 lanes, 14 of 8 lanes), so that a vector never straddles
+// two rows. 112 lanes of 2 bytes make rows of 224 bytes, a multiple of 32, so
+// that no 32-byte load from an aligned table crosses a cache line.
+inline constexpr std::int32_t kTableLanes = 112;
+static_assert(kTableLanes >= kMaxColumns && kTableLanes % 16 == 0);
 
-// What the fast sweep keeps current about the working matrix, so that the change
-// of Q of any candidate costs a few table reads instead of a pass over the matrix.
-// With lambda(k, l) the concurrence of rows k and l (0 for k = l):
-//   weighted(k, j) = sum over rows i of M[i][j] * lambda(k, i)
-//   distance(j, l) = number of rows in which columns j and l differ
-// and for a legal interchange (i1, i2, j1, j2) the change of Q is exactly
-//   weighted(i2, j1) - weighted(i2, j2) - weighted(i1, j1) + weighted(i1, j2)
-//   - 2 lambda(i1, i2) + distance(j1, j2) - 2.
-// Every value stays below 2^15: weighted(k, j) <= (v - 1) b = 7400.
-// Lanes from b on hold 0 in every table but `beyond`.
+// The offset that sets the weights of zero cells apart from those of ones in
+// cellWeight; see there.
+inline constexpr std::int32_t kZeroCellOffset = 8192;
+
+// What the fast sweep keeps current about the working matrix M (v rows, b
+// columns), so that the change of Q of any candidate costs a few table reads
+// instead of a pass over the matrix. With lambda(k, l) the concurrence of rows k
+// and l for k != l, and lambda(k, k) = 0:
+//   R(k, j) = sum over rows i of M[i][j] * lambda(k, i)   (the weighted column sum)
+//   H(j, l) = number of rows in which columns j and l differ (the column distance)
+// The engine's opening comment derives why these decide every candidate.
+//
+// Bounds, which let every entry live in a signed 16-bit lane: lambda(k, i) <= b
+// and at most v - 1 rows i count in R(k, j), so 0 <= R(k, j) <= (v - 1) b <=
+// 74 * 100 = 7400; 0 <= H(j, l) <= v <= 75; lambda <= b <= 100.
 struct SweepTables {
-    alignas(64) std::int16_t weighted[kMaxRows][kTableLanes];
-    alignas(64) std::int16_t ones[kMaxRows][kTableLanes];  // -1 where the cell holds a one
+    // R(k, j) held with the cell's state in its sign:
+    //   -R(k, j)                    where M[k][j] is a one   (-7400 .. 0)
+    //   R(k, j) + kZeroCellOffset   where M[k][j] is a zero  (8192 .. 15592)
+    //   0                           in the lanes from b on, like a one of weight 0
+    // so that a value below kZeroCellOffset marks a one, and a row i2 tested as
+    // the second row of a candidate contributes -R(i2, j2) exactly where a move can
+    // put its one of column j2, and a large value, which no candidate passes,
+    // everywhere else. A cell that changes state maps its value w to
+    // kZeroCellOffset - w, whichever way it changes.
+    alignas(64) std::int16_t cellWeight[kMaxRows][kTableLanes];
+    // H(j, l) for columns j, l < b; 0 in the lanes from b on. Symmetric.
     alignas(64) std::int16_t distance[kMaxColumns][kTableLanes];
-    alignas(64) std::int16_t beyond[kTableLanes];  // a large value in the lanes from b on
+    // lambda(k, l) for rows k, l < v; 0 on the diagonal and beyond v. Symmetric.
     std::int16_t concurrence[kMaxRows][kMaxRows + 1];
     std::uint64_t columnRows[kMaxColumns][2];  // the rows holding a one in each column
     std::uint64_t rowColumns[kMaxRows][2];     // the columns holding a one in each row
@@ -34,5 +53,29 @@ struct SweepTables {
     RandomJump columnsJump;
     RandomJump passJump;
 };
+
+// Fills every table from the v x b block of the matrix; every entry outside the
+// shape is 0, so two tables built from the same block are equal byte for byte.
+void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, SweepTables& t);
+
+// Copies the part of the tables that the shape v x b uses.
+void copySweepTables(const SweepTables& from, SweepTables& to, std::int32_t v, std::int32_t b);
+
+// The exact change of Q of the legal interchange (i1, i2, j1, j2), read from the
+// tables: R(i2,j1) - R(i2,j2) - R(i1,j1) + R(i1,j2) - 2 lambda(i1,i2) + H(j1,j2) - 2.
+std::int32_t deltaFromTables(const SweepTables& t, std::int32_t i1, std::int32_t i2,
+                             std::int32_t j1, std::int32_t j2);
+
+// Brings every table up to date with the legal interchange (i1, i2, j1, j2), which
+// the caller applies to the matrix itself: afterwards the tables equal those that
+// buildSweepTables makes from the matrix after the move. Works with 8-lane vectors.
+void moveInSweepTables(SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1,
+                       std::int32_t i2, std::int32_t j1, std::int32_t j2);
+
+#if defined(VELDRIM_AVX2_PATH_BUILT)
+// The same with 16-lane vectors, for processors that run the AVX2 path.
+void moveInSweepTablesAvx2(SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1,
+                           std::int32_t i2, std::int32_t j1, std::int32_t j2);
+#endif
 
 }  // namespace veldrim

@@ -128,34 +128,50 @@ TEST(ReadAnswer, LeavesTheRestOfTheLinePending) {
     EXPECT_EQ(in.remaining(), 3);
 }
 
-TEST(Dialogue, AnswersOnSeparateLinesTypedAheadOrCommaSeparated) {
+// Inputs that all give the run for 3, 3, 6 and a budget, and how much of each the
+// run leaves unread: the final read takes one character.
+TEST(Dialogue, InputsThatGiveTheSameRun) {
+    struct Case {
+        const char* name;
+        const char* input;
+        long unread;
+    };
+    const Case cases[] = {
+        {"one answer per line", "3\n3\n6\n5\n\n", 0},
+        {"typed ahead on one line", "3 3 6 5\n\n", 0},
+        {"separated by commas", "3,3,6,5\n\n", 0},
+        {"empty lines and blanks between", "3\n\n\n  3 6\n5\n\n", 0},
+        // Each CR is the discarded character, each LF white space before the next
+        // answer, and the final read takes the last line's LF.
+        {"CR LF line ends", "3\r\n3\r\n6\r\n5\r\n", 0},
+        // The blank is discarded after 5 and the final read takes the line end at
+        // once, leaving the next line unread.
+        {"blank before the last line end", "3\n3\n6\n5 \nleft over\n", 10},
+        {"input ends after the last line end", "3\n3\n6\n5\n", 0},
+        {"input ends right after the last answer", "3\n3\n6\n5", 0},
+        {"smallest budget", "3 3 6 -2147483648\n\n", 0},
+        {"largest budget", "3 3 6 2147483647\n\n", 0},
+        {"no budget", "3 3 6 0\n\n", 0},
+        {"negative budget", "3 3 6 -1\n\n", 0},
+        // A byte-order mark before the first answer, as some editors save a file.
+        {"byte-order mark first",
+         "\xEF\xBB\xBF"
+         "3\n3\n6\n5\n\n",
+         0},
+        {"byte-order mark, then typed ahead",
+         "\xEF\xBB\xBF"
+         "3 3 6 5\n\n",
+         0},
+        {"byte-order mark, then CR LF line ends", "\xEF\xBB\xBF\r\n3\r\n3\r\n6\r\n5\r\n", 0},
+    };
     const std::string expected = kBanner + std::string(kPrompts) + kThreeByThreeTail;
-    for (const char* input :
-         {"3\n3\n6\n5\n\n", "3 3 6 5\n\n", "3,3,6,5\n\n", "3\n\n\n  3 6\n5\n\n",
-          // CR LF line ends: each CR is the discarded character, each LF white space
-          // before the next answer, and the final read takes the last line's LF.
-          "3\r\n3\r\n6\r\n5\r\n",
-          // A byte-order mark before the first answer, as some editors save a file.
-          "\xEF\xBB\xBF"
-          "3\n3\n6\n5\n\n",
-          "\xEF\xBB\xBF"
-          "3 3 6 5\n\n",
-          "\xEF\xBB\xBF\r\n3\r\n3\r\n6\r\n5\r\n"}) {
-        const auto run = runSessionOn(input, 1);
-        EXPECT_EQ(run.out, expected) << input;
-        EXPECT_EQ(run.err, "") << input;
-        EXPECT_EQ(run.status, 0) << input;
-        // The final read takes one character: the last line end.
-        EXPECT_EQ(run.unread, 0) << input;
+    for (const auto& c : cases) {
+        const auto run = runSessionOn(c.input, 1);
+        EXPECT_EQ(run.out, expected) << c.name;
+        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.unread, c.unread) << c.name;
     }
-}
-
-TEST(Dialogue, BlankBeforeTheLastLineEndEndsTheRunAtOnce) {
-    const auto run = runSessionOn("3\n3\n6\n5 \nleft over\n", 1);
-    EXPECT_EQ(run.out, kBanner + std::string(kPrompts) + kThreeByThreeTail);
-    // The blank was discarded after 5, the final read took the line end.
-    EXPECT_EQ(run.unread, 10);
-    EXPECT_EQ(run.status, 0);
 }
 
 TEST(Dialogue, BadAndOutOfRangeAnswersAreAskedAgain) {
@@ -234,14 +250,6 @@ TEST(Dialogue, OnlyAWholeByteOrderMarkAtTheStartIsSkipped) {
                              kThreeByThreeTail);
 }
 
-TEST(Dialogue, ExtremeNiterAnswersAreAccepted) {
-    for (const char* niter : {"-2147483648", "2147483647", "0", "-1"}) {
-        const auto run = runSessionOn(std::string("3 3 6 ") + niter + "\n\n", 1);
-        EXPECT_EQ(run.out, kBanner + std::string(kPrompts) + kThreeByThreeTail) << niter;
-        EXPECT_EQ(run.status, 0);
-    }
-}
-
 TEST(Dialogue, EndOfInputBeforeTheFourthAnswer) {
     const std::string message = "\nInput ended before all four answers were given.\n";
     struct Case {
@@ -265,15 +273,6 @@ TEST(Dialogue, EndOfInputBeforeTheFourthAnswer) {
         EXPECT_EQ(run.out, c.out) << c.name;
         EXPECT_EQ(run.err, message) << c.name;
         EXPECT_EQ(run.status, 1) << c.name;
-    }
-}
-
-TEST(Dialogue, InputEndingAtTheFinalReadStillSucceeds) {
-    for (const char* input : {"3\n3\n6\n5\n", "3\n3\n6\n5"}) {
-        const auto run = runSessionOn(input, 1);
-        EXPECT_EQ(run.out, kBanner + std::string(kPrompts) + kThreeByThreeTail) << input;
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.status, 0);
     }
 }
 

@@ -8,18 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 #include "search/plain_sweep.hpp"
-#include "search/sweep_engine.hpp"
 #include "support/engine_run.hpp"
 
 int main(int argc, char** argv) {
     using namespace veldrim;
-    using testing::sameBlock;
     const long runs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000;
     const unsigned long first = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1;
     std::mt19937 pick(static_cast<std::mt19937::result_type>(first));
-    const CandidateSweep fast[] = {sweepFast, sweepPortable};
+    const auto paths = testing::fastSweepPaths();
     for (long run = 0; run < runs; ++run) {
         // Mostly small shapes, which the plain sweep runs quickly; now and then one
         // with many rows or many columns.
@@ -34,14 +33,12 @@ int main(int argc, char** argv) {
         const int niter = static_cast<int>(pick() % 40) - 2;
         const auto seed = static_cast<std::uint32_t>(pick());
         const auto plain = testing::runEngine(seed, v, b, u, niter, sweepPlain);
-        for (CandidateSweep sweep : fast) {
-            const auto other = testing::runEngine(seed, v, b, u, niter, sweep);
-            if (other.lines != plain.lines || other.generator != plain.generator ||
-                other.state->Q != plain.state->Q || other.state->bestQ != plain.state->bestQ ||
-                !sameBlock(other.state->best, plain.state->best, v, b) ||
-                !sameBlock(other.state->work, plain.state->work, v, b)) {
-                std::printf("DIFFERENT: run %ld, v=%d b=%d u=%d Niter=%d seed=%u\n", run, v, b, u,
-                            niter, seed);
+        for (const auto& path : paths) {
+            const auto other = testing::runEngine(seed, v, b, u, niter, path.sweep);
+            const std::string difference = testing::differenceBetween(other, plain, v, b);
+            if (!difference.empty()) {
+                std::printf("DIFFERENT: run %ld, v=%d b=%d u=%d Niter=%d seed=%u, %s path: %s\n",
+                            run, v, b, u, niter, seed, path.name, difference.c_str());
                 return 1;
             }
         }

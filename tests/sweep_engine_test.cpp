@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "search/draw_mask.hpp"
 #include "search/plain_sweep.hpp"
@@ -12,14 +13,91 @@ namespace veldrim {
 namespace {
 
 using testing::runEngine;
-using testing::sameBlock;
 
-struct Shape {
-    const char* name;
-    int v, b, u, niter;
-};
+// Runs the search with the plain sweep and with the fast sweep on every path, and
+// fails at the first difference in what a search leaves behind.
+void expectSameAsPlain(std::uint32_t seed, std::int32_t v, std::int32_t b, std::int32_t u,
+                       std::int32_t niter, const std::string& name) {
+    const auto plain = runEngine(seed, v, b, u, niter, sweepPlain);
+    for (const auto& path : testing::fastSweepPaths()) {
+        const auto fast = runEngine(seed, v, b, u, niter, path.sweep);
+        const std::string difference = testing::differenceBetween(fast, plain, v, b);
+        EXPECT_EQ(difference, "") << name << " (" << v << ", " << b << ", " << u << ", " << niter
+                                  << "), seed " << seed << ", " << path.name << " path";
+    }
+}
 
-TEST(SweepEngine, SameRunAsThePlainSweep) {
+TEST(SweepPath, TheFastSweepTakesTheWidestPathTheProcessorRuns) {
+#if defined(__x86_64__)
+    // Every extension the wide path is compiled for, asked of the processor here
+    // independently of the engine's own check.
+    __builtin_cpu_init();
+    const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                      __builtin_cpu_supports("popcnt");
+    EXPECT_TRUE(sweepPathBuilt(SweepPath::avx2));
+    EXPECT_EQ(processorRunsSweepPath(SweepPath::avx2), wide);
+    const SweepPath widest = wide ? SweepPath::avx2 : SweepPath::generic;
+#else
+    EXPECT_FALSE(sweepPathBuilt(SweepPath::avx2));
+    const SweepPath widest = SweepPath::generic;
+#endif
+    EXPECT_TRUE(sweepPathBuilt(SweepPath::generic));
+    EXPECT_TRUE(processorRunsSweepPath(SweepPath::generic));
+    EXPECT_EQ(sweepPathInUse(), widest);
+
+    // The path each sweep really ran on: the widest for the program's sweep, the
+    // named one for each path's own.
+    auto s = testing::prepareRun(10, 15, 45, 1);
+    seedRandom(1);
+    startSearch(*s);
+    s->updts = 0;
+    sweepFast(*s);
+    EXPECT_EQ(s->sweepPathTaken, static_cast<std::int32_t>(widest));
+    for (SweepPath path : {SweepPath::generic, SweepPath::avx2}) {
+        if (!sweepPathBuilt(path) || !processorRunsSweepPath(path)) continue;
+        sweepOnPath(path, *s);
+        EXPECT_EQ(s->sweepPathTaken, static_cast<std::int32_t>(path));
+    }
+}
+
+// Every column count from 1 to 100, sixteen to a test, since sixteen columns make
+// one vector of the fast sweep: the counts just past a multiple of sixteen are
+// where a wrong number of vectors shows, and those past 64 need the second word of
+// the column bit sets. Rows from 3 to 6 and a quarter, a half or three quarters of
+// the cells holding ones give moves in every column, restarts and descents.
+class EveryColumnCount : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(EveryColumnCount, SameRunAsThePlainSweep) {
+    const std::int32_t first = GetParam() * 16 + 1;
+    for (std::int32_t b = first; b < first + 16 && b <= kMaxColumns; ++b) {
+        for (std::int32_t v : {3 + b % 4, 7 + b % 3}) {
+            for (std::int32_t quarters : {1, 2}) {
+                const std::int32_t u = v * b * quarters / 4;
+                for (std::uint32_t seed : {1u, 2026u}) {
+                    expectSameAsPlain(seed, v, b, u, 6, "columns");
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SixteenColumnsEach, EveryColumnCount, ::testing::Range(0, 7));
+
+// Row counts on both sides of 64, where the row bit sets take their second word,
+// up to the largest; the column counts on both sides of one vector.
+TEST(SweepEngine, SameRunAsThePlainSweepAtEveryRowWord) {
+    for (std::int32_t v : {62, 63, 64, 65, 66, 75}) {
+        for (std::int32_t b : {2, 3, 7, 16, 17}) {
+            expectSameAsPlain(5, v, b, v * b / 4, 2, "rows");
+        }
+    }
+}
+
+TEST(SweepEngine, SameRunAsThePlainSweepInTheBorderCases) {
+    struct Shape {
+        const char* name;
+        std::int32_t v, b, u, niter;
+    };
     const Shape shapes[] = {
         {"two rows", 2, 5, 6, 10},
         {"one column", 5, 1, 3, 10},
@@ -35,49 +113,14 @@ TEST(SweepEngine, SameRunAsThePlainSweep) {
         {"no budget", 9, 9, 30, 0},
         {"negative budget", 9, 9, 30, -3},
         {"budget ends mid-descent", 20, 24, 200, 2},
-        {"rows past 64", 70, 3, 110, 6},
-        {"columns past 64", 4, 100, 170, 6},
+        {"many descents and restarts", 10, 15, 45, 60},
         {"starting local minimum", 5, 3, 9, 4},
+        {"rows and columns past 64", 66, 70, 300, 1},
     };
-    const std::uint32_t seeds[] = {1, 3, 2026, 4294967295u};
     for (const auto& shape : shapes) {
-        for (std::uint32_t seed : seeds) {
-            const auto tag = ::testing::Message() << shape.name << ", seed " << seed;
-            const auto plain = runEngine(seed, shape.v, shape.b, shape.u, shape.niter, sweepPlain);
-            // The fast sweep as this processor runs it, and as any processor can.
-            for (CandidateSweep sweep : {sweepFast, sweepPortable}) {
-                const auto fast = runEngine(seed, shape.v, shape.b, shape.u, shape.niter, sweep);
-                ASSERT_EQ(fast.lines, plain.lines) << tag;
-                EXPECT_EQ(fast.state->bestQ, plain.state->bestQ) << tag;
-                EXPECT_EQ(fast.state->Q, plain.state->Q) << tag;
-                EXPECT_TRUE(sameBlock(fast.state->best, plain.state->best, shape.v, shape.b))
-                    << tag;
-                EXPECT_TRUE(sameBlock(fast.state->work, plain.state->work, shape.v, shape.b))
-                    << tag;
-                EXPECT_EQ(fast.generator, plain.generator) << tag;
-            }
+        for (std::uint32_t seed : {1u, 3u, 2026u, 4294967295u}) {
+            expectSameAsPlain(seed, shape.v, shape.b, shape.u, shape.niter, shape.name);
         }
-    }
-}
-
-TEST(SweepEngine, SameFirstSweepWithRowsAndColumnsPast64) {
-    const auto plain = runEngine(5, 66, 70, 300, 1, sweepPlain);
-    for (CandidateSweep sweep : {sweepFast, sweepPortable}) {
-        const auto fast = runEngine(5, 66, 70, 300, 1, sweep);
-        EXPECT_EQ(fast.lines, plain.lines);
-        EXPECT_TRUE(sameBlock(fast.state->work, plain.state->work, 66, 70));
-        EXPECT_EQ(fast.generator, plain.generator);
-    }
-}
-
-TEST(SweepEngine, ManyDescentsAndRestarts) {
-    // 10 x 15 with 45 ones does not reach its bound of 0, so each run descends,
-    // restarts and descends again until its budget is spent.
-    for (std::uint32_t seed : {7u, 8u, 9u}) {
-        const auto plain = runEngine(seed, 10, 15, 45, 60, sweepPlain);
-        const auto fast = runEngine(seed, 10, 15, 45, 60, sweepFast);
-        EXPECT_EQ(fast.lines, plain.lines) << seed;
-        EXPECT_NE(fast.lines.find("it= 60, updts=  0, nmins="), std::string::npos) << fast.lines;
     }
 }
 

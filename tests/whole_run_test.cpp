@@ -52,6 +52,39 @@ TEST(WholeRun, SeedThreeRecordsAMinimumAndRestarts) {
     EXPECT_EQ(run.out.find("OPTIMAL"), std::string::npos);
 }
 
+TEST(WholeRun, AMinimumThatOnlyTiesKeepsTheEarlierBestMatrix) {
+    // Sweep 2 records a minimum of Q 3; sweep 4 ends at another matrix of Q 3, which
+    // is not recorded: the report shows the matrix of sweep 2.
+    const auto run = runSessionOn("10 15 45 4\n\n", 1);
+    const std::string expected = head(10, 15, 45, 0) +
+                                 "it=  1, updts= 16, nmins= 0, Q=  3, bestQ= 25, Q*=  0\n"
+                                 "it=  2, updts=  0, nmins= 1, Q=  3, bestQ=  3, Q*=  0\n"
+                                 "it=  3, updts= 13, nmins= 1, Q=  3, bestQ=  3, Q*=  0\n"
+                                 "it=  4, updts=  0, nmins= 2, Q=  3, bestQ=  3, Q*=  0\n"
+                                 "\n"
+                                 " 0 0 0 1 0 1 0 0 0 0 1 1 1 0 0   5   2 1 1 1 1 1 1 1 1\n"
+                                 " 1 1 0 1 0 0 0 0 0 0 0 0 1 1 0   5   1 1 1 1 1 1 1 1\n"
+                                 " 0 0 0 0 0 0 0 1 0 1 1 0 0 1 1   5   2 1 1 1 1 1 1\n"
+                                 " 0 0 0 1 0 0 1 0 1 1 0 0 0 0 1   5   1 1 1 1 1 1\n"
+                                 " 1 0 1 0 1 1 0 0 0 1 0 0 0 0 0   5   2 1 1 1 1\n"
+                                 " 1 0 0 0 1 0 1 0 0 0 1 0 0 0 0   4   0 0 1 1\n"
+                                 " 0 1 1 0 0 0 0 0 0 0 0 1 0 0 1   4   1 1 1\n"
+                                 " 0 0 1 0 0 0 0 1 1 0 0 0 1 0 0   4   1 1\n"
+                                 " 0 0 0 0 1 0 0 0 1 0 0 1 0 1 0   4   0\n"
+                                 " 0 1 0 0 0 1 1 1 0 0 0 0 0 0 0   4  \n"
+                                 "\n"
+                                 " 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3       3\n\n"
+                                 "Press any key to exit\n";
+    EXPECT_EQ(run.out, expected);
+    // The same report as when the budget ends right after sweep 2.
+    const auto shorter = runSessionOn("10 15 45 2\n\n", 1);
+    const std::size_t report = expected.find("\n\n 0 0 0 1");
+    ASSERT_NE(report, std::string::npos);
+    ASSERT_GE(shorter.out.size(), expected.size() - report);
+    EXPECT_EQ(shorter.out.substr(shorter.out.size() - (expected.size() - report)),
+              expected.substr(report));
+}
+
 TEST(WholeRun, StartingLocalMinimumRestartsEverySweepWhateverTheSeed) {
     const std::string expected =
         head(5, 3, 9, 0) +

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "search/run_state.hpp"
 #include "search/search_loop.hpp"
+#include "search/sweep_engine.hpp"
 #include "support/capture.hpp"
 
 namespace veldrim::testing {
@@ -55,6 +57,39 @@ inline EngineRun runEngine(std::uint32_t seed, std::int32_t v, std::int32_t b, s
     run.lines = out.text();
     run.generator = randomState();
     return run;
+}
+
+// A fast sweep with the name of the path it runs on.
+struct NamedSweep {
+    const char* name;
+    CandidateSweep sweep;
+};
+
+// The fast sweep on every path this build holds and this processor runs: the
+// generic path everywhere, the wide vector path where the processor has it.
+inline std::vector<NamedSweep> fastSweepPaths() {
+    std::vector<NamedSweep> paths;
+    if (sweepPathBuilt(SweepPath::generic) && processorRunsSweepPath(SweepPath::generic)) {
+        paths.push_back({"generic", [](RunState& s) { sweepOnPath(SweepPath::generic, s); }});
+    }
+    if (sweepPathBuilt(SweepPath::avx2) && processorRunsSweepPath(SweepPath::avx2)) {
+        paths.push_back({"avx2", [](RunState& s) { sweepOnPath(SweepPath::avx2, s); }});
+    }
+    return paths;
+}
+
+// What differs between two searches of the same shape (v x columns) that should be
+// the same, first difference first: the progress lines, the generator state, Q,
+// bestQ, the best matrix, the working matrix. Empty when nothing differs.
+inline std::string differenceBetween(const EngineRun& a, const EngineRun& b, std::int32_t v,
+                                     std::int32_t columns) {
+    if (a.lines != b.lines) return "progress lines:\n" + a.lines + "against\n" + b.lines;
+    if (a.generator != b.generator) return "generator state";
+    if (a.state->Q != b.state->Q) return "Q";
+    if (a.state->bestQ != b.state->bestQ) return "bestQ";
+    if (!sameBlock(a.state->best, b.state->best, v, columns)) return "best matrix";
+    if (!sameBlock(a.state->work, b.state->work, v, columns)) return "working matrix";
+    return "";
 }
 
 }  // namespace veldrim::testing

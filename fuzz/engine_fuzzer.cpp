@@ -1,0 +1,58 @@
+// Runs the search on a shape, budget and seed taken from the input, once with the
+// plain sweep and once with the fast sweep on every path this processor runs, and
+// aborts at the first difference in the progress lines, the generator state, Q,
+// bestQ or either matrix. The input's bytes, missing ones read as 0:
+//   0     rows v = 2 + byte % 74
+//   1     columns b = 1 + byte % 100
+//   2, 3  ones u = (16-bit value) % (v b + 1)
+//   4     budget Niter = byte % 12 - 2, so that no budget and a negative one occur
+//   5..8  the generator seed, low byte first
+// Shapes are cut down until v^2 b^2, the draws of one sweep, is at most 250000, so
+// that the plain sweep keeps an input to a fraction of a second; every width of the
+// fast sweep's vectors (b up to 100) and both words of its row sets (v past 64)
+// stay reachable.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "search/plain_sweep.hpp"
+#include "support/engine_run.hpp"
+
+namespace {
+
+constexpr std::int64_t kMaxSweepDraws = 250000;
+
+std::uint32_t byteAt(const std::uint8_t* data, std::size_t size, std::size_t at) {
+    return at < size ? data[at] : 0u;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace veldrim;
+    const auto v0 = static_cast<std::int32_t>(2 + byteAt(data, size, 0) % 74);
+    const auto b = static_cast<std::int32_t>(1 + byteAt(data, size, 1) % 100);
+    std::int32_t v = v0;
+    while (v > 2 && std::int64_t{v} * v * b * b > kMaxSweepDraws) --v;
+    const std::uint32_t onesField = byteAt(data, size, 2) << 8 | byteAt(data, size, 3);
+    const auto u = static_cast<std::int32_t>(onesField % static_cast<std::uint32_t>(v * b + 1));
+    const auto niter = static_cast<std::int32_t>(byteAt(data, size, 4) % 12) - 2;
+    std::uint32_t seed = 0;
+    for (std::size_t k = 0; k < 4; ++k) seed |= byteAt(data, size, 5 + k) << (8 * k);
+
+    const auto plain = testing::runEngine(seed, v, b, u, niter, sweepPlain);
+    for (const auto& path : testing::fastSweepPaths()) {
+        const auto fast = testing::runEngine(seed, v, b, u, niter, path.sweep);
+        const std::string difference = testing::differenceBetween(fast, plain, v, b);
+        if (!difference.empty()) {
+            std::fprintf(stderr,
+                         "fast sweep (%s path) differs from the plain one: v=%d b=%d u=%d "
+                         "Niter=%d seed=%u: %s\n",
+                         path.name, v, b, u, niter, seed, difference.c_str());
+            std::abort();
+        }
+    }
+    return 0;
+}

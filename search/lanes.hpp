@@ -1,0 +1,117 @@
+#pragma once
+
+// Rows of signed 16-bit lanes, the unit in which the fast sweep reads and updates
+// its tables: Lanes<16> holds eight lanes in 16 bytes, which every target of the
+// compilers keeps whole in one register (SSE2 on x86-64, NEON on AArch64);
+// Lanes<32> holds sixteen lanes in 32 bytes, one AVX2 register, and is used only
+// by code compiled for AVX2. Everything else is written once, for either width.
+
+#include <cstdint>
+#include <cstring>
+
+#include "search/processor.hpp"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
+
+// A 32-byte vector never crosses a call here: every function that takes or
+// returns one is inlined into code compiled for AVX2. The compilers' note that
+// their calling convention for such vectors differs with and without AVX therefore
+// concerns no code of the sweep. The note is given where the vectors are used, so
+// it is silenced for the sources that include this header.
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#define VELDRIM_INLINE inline __attribute__((always_inline))
+
+namespace veldrim {
+
+template <int Bytes>
+struct LaneVector {
+    typedef std::int16_t type __attribute__((vector_size(Bytes)));
+};
+
+template <int Bytes>
+using Lanes = typename LaneVector<Bytes>::type;
+
+// The number of 16-bit lanes in a vector of the given width.
+template <int Bytes>
+inline constexpr std::int32_t kLaneCount = Bytes / 2;
+
+// The vectors of the given width that cover b columns.
+template <int Bytes>
+constexpr std::int32_t vectorsFor(std::int32_t b) {
+    return (b + kLaneCount<Bytes> - 1) / kLaneCount<Bytes>;
+}
+
+template <int Bytes>
+VELDRIM_INLINE Lanes<Bytes> loadLanes(const std::int16_t* p) {
+    Lanes<Bytes> x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
+template <int Bytes>
+VELDRIM_INLINE void storeLanes(std::int16_t* p, Lanes<Bytes> x) {
+    std::memcpy(p, &x, sizeof x);
+}
+
+// The value in every lane, as a shuffle of lane 0, which both compilers make one
+// broadcast; written as vector plus scalar, GCC lowers it to one insertion per
+// lane wherever the code is inlined into a function compiled for AVX2.
+template <int Bytes>
+VELDRIM_INLINE Lanes<Bytes> splatLanes(std::int32_t x) {
+    Lanes<Bytes> lane0 = {};
+    lane0[0] = static_cast<std::int16_t>(x);
+#if defined(__clang__)
+    if constexpr (Bytes == 16) {
+        return __builtin_shufflevector(lane0, lane0, 0, 0, 0, 0, 0, 0, 0, 0);
+    } else {
+        static_assert(Bytes == 32);
+        return __builtin_shufflevector(lane0, lane0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0);
+    }
+#else
+    return __builtin_shuffle(lane0, Lanes<Bytes>{});
+#endif
+}
+
+// The smaller of the two, lane by lane: one minimum instruction.
+template <int Bytes>
+VELDRIM_INLINE Lanes<Bytes> minLanes(Lanes<Bytes> a, Lanes<Bytes> b) {
+    return a < b ? a : b;
+}
+
+// Whether any lane is nonzero, as one test of the whole register where the target
+// has one: a byte mask on SSE2, a horizontal maximum on NEON.
+VELDRIM_INLINE bool anyLane(Lanes<16> x) {
+#if defined(__x86_64__)
+    __m128i r;
+    std::memcpy(&r, &x, sizeof r);
+    return _mm_movemask_epi8(r) != 0;
+#elif defined(__aarch64__)
+    uint16x8_t r;
+    std::memcpy(&r, &x, sizeof r);
+    return vmaxvq_u16(r) != 0;
+#else
+    std::uint64_t w[2];
+    std::memcpy(w, &x, sizeof w);
+    return (w[0] | w[1]) != 0;
+#endif
+}
+
+// The same for 32 bytes, from its four 64-bit words. An AVX test instruction
+// would need the function compiled for AVX, and then the compilers refuse to
+// inline it into the width-generic code; the engine tests a block's vector once
+// per block, not once per row, so this costs little.
+VELDRIM_INLINE bool anyLane(Lanes<32> x) {
+    std::uint64_t w[4];
+    std::memcpy(w, &x, sizeof w);
+    return ((w[0] | w[1]) | (w[2] | w[3])) != 0;
+}
+
+}  // namespace veldrim

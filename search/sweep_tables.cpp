@@ -1,0 +1,298 @@
+#include "search/sweep_tables.hpp"
+
+#include <cassert>
+#include <cstring>
+
+#include "search/lanes.hpp"
+
+namespace veldrim {
+
+namespace {
+
+VELDRIM_INLINE bool hasBit(const std::uint64_t* set, std::int32_t k) {
+    return ((set[k >> 6] >> (k & 63)) & 1) != 0;
+}
+
+VELDRIM_INLINE void flipBit(std::uint64_t* set, std::int32_t k) {
+    set[k >> 6] ^= std::uint64_t{1} << (k & 63);
+}
+
+VELDRIM_INLINE std::int32_t countCommon(const std::uint64_t* a, const std::uint64_t* b) {
+    return __builtin_popcountll(a[0] & b[0]) + __builtin_popcountll(a[1] & b[1]);
+}
+
+VELDRIM_INLINE std::int32_t countDifferent(const std::uint64_t* a, const std::uint64_t* b) {
+    return __builtin_popcountll(a[0] ^ b[0]) + __builtin_popcountll(a[1] ^ b[1]);
+}
+
+// -1 in the lanes of zeros, 0 in those of ones and in the lanes from b on: one
+// comparison (a test for "below the offset" would take two).
+template <int W>
+VELDRIM_INLINE Lanes<W> zerosOf(Lanes<W> weights) {
+    return weights > splatLanes<W>(kZeroCellOffset - 1);
+}
+
+// `change` with the sign of each cell applied: +change in the lanes of zeros,
+// where the table holds R + offset, and -change in those of ones, where it holds
+// -R. With `zeros` -1 or 0 in each lane, zeros - (c ^ zeros) is c or -c:
+// -1 - (c ^ -1) = -1 - (-c - 1) = c, and 0 - (c ^ 0) = -c. No multiply.
+template <int W>
+VELDRIM_INLINE Lanes<W> signedByCell(Lanes<W> change, Lanes<W> zeros) {
+    return zeros - (change ^ zeros);
+}
+
+// Adds d to R(k, j) in the table; `one` is the state of the cell. (The state is
+// not read from the value: between two parts of an update a zero cell of R = 0
+// may pass through R = -1, which would read as a one.)
+VELDRIM_INLINE void addToWeight(std::int16_t& cell, bool one, std::int32_t d) {
+    cell = static_cast<std::int16_t>(cell + (one ? -d : d));
+}
+
+// 0, 1, 2, ... in the lanes of a table row, to pick lanes by their column.
+struct LaneColumns {
+    alignas(64) std::int16_t column[kTableLanes];
+    constexpr LaneColumns() : column{} {
+        for (std::int32_t j = 0; j < kTableLanes; ++j) column[j] = static_cast<std::int16_t>(j);
+    }
+};
+inline constexpr LaneColumns kLaneColumns{};
+
+// Adds `change` to R(k, .) of every row k of the set, with each cell's sign, and
+// returns the sum of their zero masks, lane by lane (minus the number of zeros).
+template <int W, int V>
+VELDRIM_INLINE void shiftRows(SweepTables& t, const std::uint64_t* rows, const Lanes<W>* change,
+                              Lanes<W>* zeroSum) {
+    constexpr std::int32_t kLanes = kLaneCount<W>;
+    for (std::int32_t x = 0; x < V; ++x) zeroSum[x] = Lanes<W>{};
+    for (std::int32_t half = 0; half < 2; ++half) {
+        for (std::uint64_t w = rows[half]; w != 0; w &= w - 1) {
+            std::int16_t* wk = t.cellWeight[half * 64 + __builtin_ctzll(w)];
+            for (std::int32_t x = 0; x < V; ++x) {
+                const Lanes<W> weights = loadLanes<W>(&wk[x * kLanes]);
+                const Lanes<W> zeros = zerosOf<W>(weights);
+                storeLanes<W>(&wk[x * kLanes], weights + signedByCell<W>(change[x], zeros));
+                zeroSum[x] += zeros;
+            }
+        }
+    }
+}
+
+// The update under the move, in V vectors of W bytes. The comments name the
+// quantities of the derivation at the top of the engine: e(k), the change vector
+// c = M'[i1] - M'[i2] and the sum S = sum over shifting rows k of e(k) M[k].
+// Whole rows are updated before single cells are written, and single cells are
+// folded into the vectors where they can be: a vector load of a row just after a
+// two-byte store into it waits for the store to reach the cache.
+template <int W, int V>
+VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1,
+                             std::int32_t i2, std::int32_t j1, std::int32_t j2) {
+    constexpr std::int32_t kLanes = kLaneCount<W>;
+    const std::int32_t lambda12 = t.concurrence[i1][i2];
+
+    // The third rows whose concurrences with i1 and i2 shift: those that tell
+    // column j1 from column j2, in two sets by the sign of e. The move leaves
+    // both columns unchanged in them.
+    std::uint64_t rising[2];   // e = +1: a one in j2, a zero in j1
+    std::uint64_t falling[2];  // e = -1: a one in j1, a zero in j2
+    for (std::int32_t half = 0; half < 2; ++half) {
+        std::uint64_t third = ~std::uint64_t{0};
+        if (i1 >> 6 == half) third &= ~(std::uint64_t{1} << (i1 & 63));
+        if (i2 >> 6 == half) third &= ~(std::uint64_t{1} << (i2 & 63));
+        rising[half] = t.columnRows[j2][half] & ~t.columnRows[j1][half] & third;
+        falling[half] = t.columnRows[j1][half] & ~t.columnRows[j2][half] & third;
+    }
+    const std::int32_t risingCount =
+        __builtin_popcountll(rising[0]) + __builtin_popcountll(rising[1]);
+    const std::int32_t fallingCount =
+        __builtin_popcountll(falling[0]) + __builtin_popcountll(falling[1]);
+
+    std::int16_t* w1 = t.cellWeight[i1];
+    std::int16_t* w2 = t.cellWeight[i2];
+    // pair: -1 in the lanes j1 and j2, where rows i1 and i2 change. Before the
+    // move M[i1] - M[i2] is +1 at j1 and -1 at j2; after it the opposite, and the
+    // same as before everywhere else, so c is M[i1] - M[i2] negated in those two
+    // lanes. Lanes from b on hold 0, marked as ones in both rows.
+    Lanes<W> pair[V];
+    Lanes<W> inUse[V];
+    Lanes<W> change[V];
+    Lanes<W> negatedChange[V];
+    for (std::int32_t x = 0; x < V; ++x) {
+        const Lanes<W> column = loadLanes<W>(&kLaneColumns.column[x * kLanes]);
+        pair[x] = (column == splatLanes<W>(j1)) | (column == splatLanes<W>(j2));
+        inUse[x] = column < splatLanes<W>(b);
+        // M[i1] - M[i2] = (1 + zeros1) - (1 + zeros2).
+        const Lanes<W> before =
+            zerosOf<W>(loadLanes<W>(&w1[x * kLanes])) - zerosOf<W>(loadLanes<W>(&w2[x * kLanes]));
+        change[x] = (before ^ pair[x]) - pair[x];
+        negatedChange[x] = -change[x];
+    }
+
+    // Each shifting row k: lambda(k, i1) moves by e(k) and lambda(k, i2) by -e(k),
+    // which adds e(k) c to R(k, .). With M[k] = 1 + zeros lane by lane,
+    // S = (rising count + sum of rising zeros) - (falling count + falling zeros).
+    Lanes<W> risingZeros[V];
+    Lanes<W> fallingZeros[V];
+    shiftRows<W, V>(t, rising, change, risingZeros);
+    shiftRows<W, V>(t, falling, negatedChange, fallingZeros);
+
+    // Rows i1 and i2. R(i1, .) gains S and R(i2, .) loses it (lanes from b on are
+    // kept at 0: every row marks them as ones, so S holds counts there that mean
+    // nothing). The pair's own part: R(i1, j1) and R(i2, j2) gain lambda(i1, i2)
+    // (row i2 left j2 and entered j1), R(i1, j2) and R(i2, j1) lose it. The four
+    // cells change state, w -> offset - w, and take the signs of their new states:
+    // zero at (i1, j1) and (i2, j2), one at the others, so that each of the four
+    // gains lambda(i1, i2).
+    const Lanes<W> offset = splatLanes<W>(kZeroCellOffset);
+    const Lanes<W> lambda = splatLanes<W>(lambda12);
+    const Lanes<W> counts = splatLanes<W>(risingCount - fallingCount);
+    for (std::int32_t x = 0; x < V; ++x) {
+        const Lanes<W> s1 = (counts + risingZeros[x] - fallingZeros[x]) & inUse[x];
+        const Lanes<W> old1 = loadLanes<W>(&w1[x * kLanes]);
+        const Lanes<W> old2 = loadLanes<W>(&w2[x * kLanes]);
+        const Lanes<W> flipped1 = pair[x] ? offset - old1 : old1;
+        const Lanes<W> flipped2 = pair[x] ? offset - old2 : old2;
+        storeLanes<W>(&w1[x * kLanes],
+                      flipped1 + signedByCell<W>(s1, zerosOf<W>(flipped1)) + (pair[x] & lambda));
+        storeLanes<W>(&w2[x * kLanes],
+                      flipped2 + signedByCell<W>(-s1, zerosOf<W>(flipped2)) + (pair[x] & lambda));
+    }
+
+    // Every third row k: R(k, j1) gains lambda(k, i2) - lambda(k, i1) and R(k, j2)
+    // the opposite, the part of the change that comes from the moved ones; with
+    // the concurrences from before the move.
+    const std::int16_t* lambda1 = t.concurrence[i1];
+    const std::int16_t* lambda2 = t.concurrence[i2];
+    for (std::int32_t k = 0; k < v; ++k) {
+        if (k == i1 || k == i2) continue;
+        const std::int32_t d = lambda2[k] - lambda1[k];
+        addToWeight(t.cellWeight[k][j1], hasBit(t.columnRows[j1], k), d);
+        addToWeight(t.cellWeight[k][j2], hasBit(t.columnRows[j2], k), -d);
+    }
+    for (std::int32_t half = 0; half < 2; ++half) {
+        for (std::uint64_t rows = rising[half] | falling[half]; rows != 0; rows &= rows - 1) {
+            const std::int32_t k = half * 64 + __builtin_ctzll(rows);
+            const std::int32_t e = ((rising[half] >> (k & 63)) & 1) != 0 ? 1 : -1;
+            t.concurrence[k][i1] = t.concurrence[i1][k] =
+                static_cast<std::int16_t>(t.concurrence[k][i1] + e);
+            t.concurrence[k][i2] = t.concurrence[i2][k] =
+                static_cast<std::int16_t>(t.concurrence[k][i2] - e);
+        }
+    }
+
+    flipBit(t.columnRows[j1], i1);
+    flipBit(t.columnRows[j1], i2);
+    flipBit(t.columnRows[j2], i1);
+    flipBit(t.columnRows[j2], i2);
+    flipBit(t.rowColumns[i1], j1);
+    flipBit(t.rowColumns[i1], j2);
+    flipBit(t.rowColumns[i2], j1);
+    flipBit(t.rowColumns[i2], j2);
+
+    // Column j1 changed in rows i1 (1 -> 0) and i2 (0 -> 1), column j2 the other
+    // way: its distance to a third column j moves by 2 (M[i1][j] - M[i2][j]) = 2 c,
+    // and j2's by -2 c. H(j1, j1), H(j2, j2) and H(j1, j2) stay: the pair's lanes
+    // are left out. The columns j1 and j2 of the other rows follow by symmetry.
+    std::int16_t* d1 = t.distance[j1];
+    std::int16_t* d2 = t.distance[j2];
+    for (std::int32_t x = 0; x < V; ++x) {
+        const Lanes<W> twice = (change[x] + change[x]) & ~pair[x];
+        storeLanes<W>(&d1[x * kLanes], loadLanes<W>(&d1[x * kLanes]) + twice);
+        storeLanes<W>(&d2[x * kLanes], loadLanes<W>(&d2[x * kLanes]) - twice);
+    }
+    for (std::int32_t j = 0; j < b; ++j) {
+        t.distance[j][j1] = d1[j];
+        t.distance[j][j2] = d2[j];
+    }
+}
+
+// moveWith for the fewest vectors of W bytes that cover the b columns.
+template <int W, int V>
+VELDRIM_INLINE void moveWithVectors(SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1,
+                                    std::int32_t i2, std::int32_t j1, std::int32_t j2) {
+    if constexpr (V > 1) {
+        if (vectorsFor<W>(b) < V) {
+            moveWithVectors<W, V - 1>(t, v, b, i1, i2, j1, j2);
+            return;
+        }
+    }
+    moveWith<W, V>(t, v, b, i1, i2, j1, j2);
+}
+
+}  // namespace
+
+void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, SweepTables& t) {
+    std::memset(&t, 0, sizeof t);
+    for (std::int32_t i = 0; i < v; ++i) {
+        for (std::int32_t j = 0; j < b; ++j) {
+            if (m.cells[i][j] != 0) {
+                flipBit(t.columnRows[j], i);
+                flipBit(t.rowColumns[i], j);
+            }
+        }
+    }
+    for (std::int32_t k = 0; k < v; ++k) {
+        for (std::int32_t l = k + 1; l < v; ++l) {
+            const std::int32_t x = countCommon(t.rowColumns[k], t.rowColumns[l]);
+            t.concurrence[k][l] = t.concurrence[l][k] = static_cast<std::int16_t>(x);
+        }
+    }
+    for (std::int32_t k = 0; k < v; ++k) {
+        for (std::int32_t j = 0; j < b; ++j) {
+            std::int32_t r = 0;
+            for (std::int32_t i = 0; i < v; ++i) {
+                if (m.cells[i][j] != 0) r += t.concurrence[k][i];
+            }
+            t.cellWeight[k][j] =
+                static_cast<std::int16_t>(m.cells[k][j] != 0 ? -r : r + kZeroCellOffset);
+        }
+    }
+    for (std::int32_t j = 0; j < b; ++j) {
+        for (std::int32_t l = 0; l < b; ++l) {
+            t.distance[j][l] =
+                static_cast<std::int16_t>(countDifferent(t.columnRows[j], t.columnRows[l]));
+        }
+    }
+    // Level 3 draws v rows, and level 4 b columns under each of the v - 1 rows
+    // other than i1; a pass draws b columns at level 2, each followed by a block.
+    const std::int64_t blockDraws = v + static_cast<std::int64_t>(v - 1) * b;
+    t.blockJump = randomJump(blockDraws);
+    t.columnsJump = randomJump(b);
+    t.passJump = randomJump(b * (1 + blockDraws));
+}
+
+void copySweepTables(const SweepTables& from, SweepTables& to, std::int32_t v, std::int32_t b) {
+    std::memcpy(to.cellWeight, from.cellWeight, sizeof from.cellWeight[0] * v);
+    std::memcpy(to.distance, from.distance, sizeof from.distance[0] * b);
+    std::memcpy(to.concurrence, from.concurrence, sizeof from.concurrence[0] * v);
+    std::memcpy(to.columnRows, from.columnRows, sizeof from.columnRows[0] * b);
+    std::memcpy(to.rowColumns, from.rowColumns, sizeof from.rowColumns[0] * v);
+    to.blockJump = from.blockJump;
+    to.columnsJump = from.columnsJump;
+    to.passJump = from.passJump;
+}
+
+std::int32_t deltaFromTables(const SweepTables& t, std::int32_t i1, std::int32_t i2,
+                             std::int32_t j1, std::int32_t j2) {
+    // Ones at (i1, j1) and (i2, j2) hold -R; zeros at (i1, j2) and (i2, j1) hold
+    // R + offset.
+    const std::int32_t r21 = t.cellWeight[i2][j1] - kZeroCellOffset;
+    const std::int32_t r22 = -t.cellWeight[i2][j2];
+    const std::int32_t r11 = -t.cellWeight[i1][j1];
+    const std::int32_t r12 = t.cellWeight[i1][j2] - kZeroCellOffset;
+    return r21 - r22 - r11 + r12 - 2 * t.concurrence[i1][i2] + t.distance[j1][j2] - 2;
+}
+
+void moveInSweepTables(SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1,
+                       std::int32_t i2, std::int32_t j1, std::int32_t j2) {
+    moveWithVectors<16, vectorsFor<16>(kMaxColumns)>(t, v, b, i1, i2, j1, j2);
+}
+
+#if defined(VELDRIM_AVX2_PATH_BUILT)
+__attribute__((target(VELDRIM_AVX2_TARGET))) void moveInSweepTablesAvx2(
+    SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1, std::int32_t i2,
+    std::int32_t j1, std::int32_t j2) {
+    moveWithVectors<32, vectorsFor<32>(kMaxColumns)>(t, v, b, i1, i2, j1, j2);
+}
+#endif
+
+}  // namespace veldrim

@@ -1,0 +1,124 @@
+#include "search/progress_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "search/run_state.hpp"
+#include "search/search_loop.hpp"
+#include "support/engine_run.hpp"
+#include "support/sink.hpp"
+
+namespace veldrim {
+namespace {
+
+constexpr const char* kFormat = "it=%3d, updts=%3d, nmins=%2d, Q=%3d, bestQ=%3d, Q*=%3d\n";
+
+// Each side of every change in the number of characters a field takes: the widths
+// 2 and 3 of the format, one digit to ten, and the sign, up to both ends of the
+// 32-bit range.
+const std::int32_t kValues[] = {
+    0,     1,        9,        10,        99,         100,         999,    1000, 9999,
+    10000, 13736250, 99999999, 999999999, 1000000000, 2147483647,  -1,     -9,   -10,
+    -99,   -100,     -999,     -1000,     -13736250,  -2147483647, INT_MIN};
+
+std::string byPrintf(const std::int32_t (&f)[6]) {
+    char text[256];
+    const int n = std::snprintf(text, sizeof text, kFormat, f[0], f[1], f[2], f[3], f[4], f[5]);
+    return std::string(text, static_cast<std::size_t>(n));
+}
+
+std::string byHand(const std::int32_t (&f)[6]) {
+    char line[kProgressLineCapacity];
+    const std::int32_t n = formatProgressLine(line, f[0], f[1], f[2], f[3], f[4], f[5]);
+    return std::string(line, static_cast<std::size_t>(n));
+}
+
+// Every value of the table in every one of the six fields, the others holding
+// typical small values.
+TEST(ProgressLine, EveryWidthInEveryFieldAsPrintfWritesIt) {
+    for (std::int32_t field = 0; field < 6; ++field) {
+        for (const std::int32_t value : kValues) {
+            std::int32_t f[6] = {12, 3, 4, 59, 110, 55};
+            f[field] = value;
+            EXPECT_EQ(byHand(f), byPrintf(f)) << "field " << field << ", value " << value;
+        }
+    }
+}
+
+// The longest line of all, which the buffer must hold.
+TEST(ProgressLine, LongestLineFitsAndMatches) {
+    const std::int32_t f[6] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+    const std::string line = byPrintf(f);
+    EXPECT_EQ(static_cast<std::int32_t>(line.size()), kProgressLineCapacity);
+    EXPECT_EQ(byHand(f), line);
+}
+
+// When the line is flushed, given the clock readings kept in the run state,
+// relative to the present: a tenth of a second since the last flush, or a sweep
+// that took 20 ms or more. Readings in the future stand for "just now" without a
+// race against the clock.
+struct FlushCase {
+    const char* name;
+    std::int64_t lastFlushAgo;
+    std::int64_t sweepStartAgo;
+    bool flushed;
+};
+
+constexpr std::int64_t kHour = 3'600'000'000'000;
+constexpr std::int64_t kSecond = 1'000'000'000;
+
+const FlushCase kFlushCases[] = {
+    {"recent flush, quick sweep", -kHour, -kHour, false},
+    {"flushed long ago, quick sweep", kSecond, -kHour, true},
+    {"recent flush, slow sweep", -kHour, kSecond, true},
+    {"flushed long ago, slow sweep", kSecond, kSecond, true},
+};
+
+TEST(ProgressLine, FlushesAfterATenthOfASecondOrASlowSweep) {
+    for (const FlushCase& c : kFlushCases) {
+        testing::Sink sink(1 << 20);
+        auto s = std::make_unique<RunState>();
+        s->it = 7;
+        const std::int64_t before = steadyNanos();
+        s->lastFlushNanos = before - c.lastFlushAgo;
+        s->sweepStartNanos = before - c.sweepStartAgo;
+        writeProgressLine(*s, sink.stream());
+        const std::int64_t after = steadyNanos();
+
+        const std::int32_t f[6] = {7, 0, 0, 0, 0, 0};
+        EXPECT_EQ(sink.text(), c.flushed ? byPrintf(f) : std::string()) << c.name;
+        // The one reading of the clock ends this sweep and starts the next.
+        EXPECT_GE(s->sweepStartNanos, before) << c.name;
+        EXPECT_LE(s->sweepStartNanos, after) << c.name;
+        if (c.flushed) {
+            EXPECT_EQ(s->lastFlushNanos, s->sweepStartNanos) << c.name;
+        } else {
+            EXPECT_EQ(s->lastFlushNanos, before - c.lastFlushAgo) << c.name;
+        }
+    }
+}
+
+// The first sweep starts at the reading the run took before the search, and
+// each sweep's end is the next one's start.
+TEST(ProgressLine, SweepsChainTheirClockReadings) {
+    auto s = testing::prepareRun(11, 11, 55, 3);
+    seedRandom(3);
+    s->lastFlushNanos = steadyNanos() - kHour;
+    startSearch(*s);
+    EXPECT_EQ(s->sweepStartNanos, s->lastFlushNanos);
+    testing::Sink sink(1 << 20);
+    for (std::int32_t sweep = 1; sweep <= 3; ++sweep) {
+        const std::int64_t before = steadyNanos();
+        ASSERT_TRUE(runSweep(*s, sink.stream()));
+        const std::int64_t after = steadyNanos();
+        EXPECT_GE(s->sweepStartNanos, before) << "sweep " << sweep;
+        EXPECT_LE(s->sweepStartNanos, after) << "sweep " << sweep;
+    }
+}
+
+}  // namespace
+}  // namespace veldrim
