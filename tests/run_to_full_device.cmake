@@ -7,7 +7,12 @@ execute_process(COMMAND ${EMULATOR} ${PROGRAM}
   OUTPUT_FILE /dev/full
   ERROR_VARIABLE err
   RESULT_VARIABLE status)
-set(expected "veldrim: error writing standard output: No space left on device\n")
+# CAUSE_KNOWN is OFF for a C library that gives no cause by the time of the check.
+if(CAUSE_KNOWN)
+  set(expected "veldrim: error writing standard output: No space left on device\n")
+else()
+  set(expected "veldrim: error writing standard output\n")
+endif()
 if(NOT status EQUAL 1)
   message(FATAL_ERROR "exit status ${status}, expected 1; stderr: ${err}")
 endif()
