@@ -45,7 +45,8 @@ VELDRIM_INLINE Lanes<W> signedByCell(Lanes<W> change, Lanes<W> zeros) {
 // not read from the value: between two parts of an update a zero cell of R = 0
 // may pass through R = -1, which would read as a one.)
 VELDRIM_INLINE void addToWeight(std::int16_t& cell, bool one, std::int32_t d) {
-    cell = static_cast<std::int16_t>(cell + (one ? -d : d));
+    const std::int32_t negate = -static_cast<std::int32_t>(one);  // -1 or 0
+    cell = static_cast<std::int16_t>(cell + ((d ^ negate) - negate));
 }
 
 // 0, 1, 2, ... in the lanes of a table row, to pick lanes by their column.
@@ -63,7 +64,11 @@ template <int W, int V>
 VELDRIM_INLINE void shiftRows(SweepTables& t, const std::uint64_t* rows, const Lanes<W>* change,
                               Lanes<W>* zeroSum) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
-    for (std::int32_t x = 0; x < V; ++x) zeroSum[x] = Lanes<W>{};
+    // Summed in a local array, which the compilers keep in registers: the table
+    // rows are 16-bit values too, so a sum held behind the pointer could alias
+    // them and would go through memory at every row.
+    Lanes<W> sum[V];
+    for (std::int32_t x = 0; x < V; ++x) sum[x] = Lanes<W>{};
     for (std::int32_t half = 0; half < 2; ++half) {
         for (std::uint64_t w = rows[half]; w != 0; w &= w - 1) {
             std::int16_t* wk = t.cellWeight[half * 64 + __builtin_ctzll(w)];
@@ -71,10 +76,11 @@ VELDRIM_INLINE void shiftRows(SweepTables& t, const std::uint64_t* rows, const L
                 const Lanes<W> weights = loadLanes<W>(&wk[x * kLanes]);
                 const Lanes<W> zeros = zerosOf<W>(weights);
                 storeLanes<W>(&wk[x * kLanes], weights + signedByCell<W>(change[x], zeros));
-                zeroSum[x] += zeros;
+                sum[x] += zeros;
             }
         }
     }
+    for (std::int32_t x = 0; x < V; ++x) zeroSum[x] = sum[x];
 }
 
 // The update under the move, in V vectors of W bytes. The comments name the
@@ -162,11 +168,19 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
     // the concurrences from before the move.
     const std::int16_t* lambda1 = t.concurrence[i1];
     const std::int16_t* lambda2 = t.concurrence[i2];
-    for (std::int32_t k = 0; k < v; ++k) {
-        if (k == i1 || k == i2) continue;
-        const std::int32_t d = lambda2[k] - lambda1[k];
-        addToWeight(t.cellWeight[k][j1], hasBit(t.columnRows[j1], k), d);
-        addToWeight(t.cellWeight[k][j2], hasBit(t.columnRows[j2], k), -d);
+    const std::uint64_t* ones1 = t.columnRows[j1];
+    const std::uint64_t* ones2 = t.columnRows[j2];
+    const std::int32_t low = i1 < i2 ? i1 : i2;
+    const std::int32_t high = i1 < i2 ? i2 : i1;
+    // Three runs of k around i1 and i2, so that the loop holds no test of k.
+    const std::int32_t runStart[3] = {0, low + 1, high + 1};
+    const std::int32_t runEnd[3] = {low, high, v};
+    for (std::int32_t run = 0; run < 3; ++run) {
+        for (std::int32_t k = runStart[run]; k < runEnd[run]; ++k) {
+            const std::int32_t d = lambda2[k] - lambda1[k];
+            addToWeight(t.cellWeight[k][j1], hasBit(ones1, k), d);
+            addToWeight(t.cellWeight[k][j2], hasBit(ones2, k), -d);
+        }
     }
     for (std::int32_t half = 0; half < 2; ++half) {
         for (std::uint64_t rows = rising[half] | falling[half]; rows != 0; rows &= rows - 1) {
