@@ -225,20 +225,6 @@ VELDRIM_INLINE void applyMove(RunState& s, std::int32_t i1, std::int32_t i2, std
     ++s.updts;
 }
 
-// One draw at position r, seen from the followed items at the given positions:
-// returns the index of the one drawn, or -1, and moves those behind r one place
-// forward, as the removal does (random_draws.cpp). Free of branches, since the
-// outcome of a draw cannot be predicted.
-VELDRIM_INLINE std::int32_t followDraw(std::int16_t* position, std::int32_t members,
-                                       std::int32_t r) {
-    std::int32_t hit = -1;
-    for (std::int32_t m = 0; m < members; ++m) {
-        hit = position[m] == r ? m : hit;
-        position[m] = static_cast<std::int16_t>(position[m] - (position[m] > r));
-    }
-    return hit;
-}
-
 // Whether row i2 of the block holds an improving candidate: (T).
 template <int W, int V>
 VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, std::int32_t i1,
@@ -251,9 +237,8 @@ VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, 
 // and 5 of the derivation). The rows are drawn as the plain sweep draws them and
 // judged in that order: a row other than i1 that holds no improving candidate
 // costs its b column draws at once, and the first that holds one is the row of
-// the move. Under it only the positions of the improving columns are followed
-// through the column draws; the first of them drawn is the move. `state` is the
-// generator at the start of the block.
+// the move. Under it the first improving column drawn is the move. `state` is
+// the generator at the start of the block.
 template <int W, int V>
 VELDRIM_INLINE void descendInBlock(RunState& s, const Block<W, V>& block, std::int32_t i1,
                                    std::int32_t j1, std::uint32_t state) {
@@ -268,25 +253,19 @@ VELDRIM_INLINE void descendInBlock(RunState& s, const Block<W, V>& block, std::i
         state = applyJump(t.columnsJump, state);
     }
 
-    // Column indices below 128 (DrawMask), so 16 bits hold them.
-    std::int16_t position[kTableLanes];
-    std::int16_t member[kTableLanes];
-    std::int32_t members = 0;
+    // The columns are drawn as the plain sweep draws them, and the first whose
+    // lane passes is the move; one exists, since the row holds an improving
+    // candidate.
+    std::int16_t improving[kTableLanes];
     const Lanes<W> limit = splatLanes<W>(rowThreshold(t, block.base, i1, i2, j1));
     for (std::int32_t x = 0; x < V; ++x) {
-        const Lanes<W> lanes = improvingLanes<W, V>(t, block, i2, x, limit);
-        for (std::int32_t l = 0; l < kLanes; ++l) {
-            // Written every time, kept only for an improving lane: no branch. In a
-            // freshly filled list each index stands at its own position.
-            member[members] = static_cast<std::int16_t>(x * kLanes + l);
-            position[members] = member[members];
-            members += lanes[l] != 0;
-        }
+        storeLanes<W>(&improving[x * kLanes], improvingLanes<W, V>(t, block, i2, x, limit));
     }
-    for (std::int32_t count = s.b;; --count) {
-        const std::int32_t hit = followDraw(position, members, drawPosition(state, count));
-        if (hit >= 0) {
-            applyMove<W>(s, i1, i2, j1, member[hit]);
+    DrawMask columnList = fullMask(s.b);
+    for (;;) {
+        const std::int32_t j2 = drawFromMask(columnList, state);
+        if (improving[j2] != 0) {
+            applyMove<W>(s, i1, i2, j1, j2);
             return;
         }
     }
