@@ -3,27 +3,69 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_TIME ?= 600
 PREFIX ?= /usr/local
+# CI turns warnings into errors (WERROR=ON); a user's build never fails over one.
+WERROR ?= OFF
+CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRIM_WERROR=$(WERROR)
 # Tests run side by side, one per processor.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER=clang++ -DVELDRIM_SANITIZE=ON -DVELDRIM_FUZZ=ON
+  -DCMAKE_CXX_COMPILER=clang++ -DVELDRIM_SANITIZE=ON -DVELDRIM_FUZZ=ON -DVELDRIM_WERROR=$(WERROR)
 
-.PHONY: run test build clean bench compare check fuzz fuzz-run install
+.PHONY: run test build clean bench compare check fuzz fuzz-run install test-clang \
+  test-aarch64 test-windows format-check
 
-# What a fresh machine lacks is installed first; nothing is printed when all is there.
+# The program alone, not the tests. What a fresh machine lacks is installed
+# first. One line says that it is building when there is anything to build, and
+# nothing is printed when all is up to date; when the build fails, its messages
+# are shown (the whole log stays in the build directory).
 build:
 	@bash .ci/install-deps base
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) >/dev/null
+	@mkdir -p $(BUILD)
+	@[ -f $(BUILD)/build.ninja ] && cmake --build $(BUILD) --target veldrim -- -n 2>/dev/null \
+	  | grep -q '^ninja: no work to do' || echo "Building veldrim in $(BUILD)/ ..."
+	@{ cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  && cmake --build $(BUILD) --target veldrim; } >$(BUILD)/build.log 2>&1 \
+	  || { cat $(BUILD)/build.log; echo "The build failed (log: $(BUILD)/build.log)." >&2; exit 1; }
 
 run: build
 	@./$(BUILD)/veldrim
 
 test:
 	@bash .ci/install-deps base
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	$(CONFIGURE) -B $(BUILD)
 	cmake --build $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The same suite built with clang (Release).
+test-clang:
+	@bash .ci/install-deps base check
+	$(CONFIGURE) -B build-clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-clang
+	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
+
+# 64-bit ARM Linux: a cross build whose tests run under qemu-user. The ctest
+# time limits are scaled for the emulator (VELDRIM_EMULATOR_TIMEOUT_SCALE).
+test-aarch64:
+	@bash .ci/install-deps base aarch64
+	$(CONFIGURE) -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+	cmake --build build-aarch64
+	ctest --test-dir build-aarch64 --output-on-failure -j $(JOBS)
+
+# 64-bit Windows: a MinGW-w64 cross build whose tests run under wine, in a wine
+# prefix of its own inside the build directory. Listing each test program's
+# tests already runs it under wine, during the build.
+WINE_ENV = WINEPREFIX=$(CURDIR)/build-windows/wine WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+test-windows:
+	@bash .ci/install-deps base windows
+	$(CONFIGURE) -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
+	$(WINE_ENV) cmake --build build-windows
+	$(WINE_ENV) ctest --test-dir build-windows --output-on-failure -j $(JOBS)
+
+# Every tracked C++ file as clang-format would leave it.
+format-check:
+	@bash .ci/install-deps format
+	git ls-files -z '*.cpp' '*.hpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+	@echo "formatting: all tracked C++ files as clang-format leaves them"
 
 # One table: the plain and the fast sweep on the target shapes (the plain one
 # where it finishes in under a minute), every sweep path at full size, restart
@@ -38,7 +80,7 @@ bench:
 # A long randomised comparison of the fast sweep with the plain one, by hand.
 RUNS ?= 2000
 compare:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	$(CONFIGURE) -B $(BUILD)
 	cmake --build $(BUILD) --target veldrim_compare
 	./$(BUILD)/tests/veldrim_compare $(RUNS)
 
@@ -82,4 +124,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) build-bench $(SANITIZE_BUILD)
+	rm -rf $(BUILD) build-bench $(SANITIZE_BUILD) build-clang build-aarch64 build-windows

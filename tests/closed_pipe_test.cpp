@@ -56,14 +56,21 @@ class ClosedPipe {
 #endif
 };
 
-TEST(ClosedPipe, AFailedWriteIsReportedWithItsCauseAndStatusOne) {
+TEST(ClosedPipe, AFailedWriteIsReportedAndEndsTheRunWithStatusOne) {
     const ClosedPipe out;
     ASSERT_NE(out.stream(), nullptr);
     testing::Feed in("3 3 6 5\n\n");
     testing::Capture err;
     EXPECT_EQ(runSession(in.stream(), out.stream(), err.stream(), 1), 1);
+#if defined(_WIN32)
+    // The first write to fail is the first prompt's. The Windows C library then
+    // fails every later write at once, as it is made, so that the flush after the
+    // bound line has nothing left to write and no cause to give.
+    EXPECT_EQ(err.text(), "veldrim: error writing standard output\n");
+#else
     EXPECT_EQ(err.text(), std::string("veldrim: error writing standard output: ") +
                               std::strerror(EPIPE) + "\n");
+#endif
     // No key is waited for once the output has failed.
     EXPECT_EQ(in.remaining(), 1);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/capture.hpp"
+
 namespace veldrim {
 namespace {
 
@@ -105,14 +107,9 @@ TEST(DrawList, PositionIsTheResultModuloCount) {
 }
 
 std::string dump(const DrawList& list) {
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    printList(list, out);
-    std::fclose(out);
-    std::string result(text, size);
-    std::free(text);
-    return result;
+    testing::Capture out;
+    printList(list, out.stream());
+    return out.text();
 }
 
 TEST(DrawList, PrintList) {

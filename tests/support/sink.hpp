@@ -15,7 +15,9 @@ namespace veldrim::testing {
 // that would take it past `capacity` bytes fails with ENOSPC, as on a full device.
 // Fully buffered, it behaves like standard output redirected to a file. Unbuffered,
 // each formatted write reaches it at once, and onWrite (when given) sees all text
-// accepted so far after each write.
+// accepted so far after each write. Made with the C library's custom streams:
+// fopencookie (glibc) or funopen (macOS and the BSDs); the Windows C library has
+// none, so the tests that need a Sink are not built there.
 class Sink {
   public:
     enum class Buffering { full, none };
@@ -23,8 +25,12 @@ class Sink {
     explicit Sink(std::size_t capacity, Buffering buffering = Buffering::full,
                   std::function<void(const std::string&)> onWrite = {})
         : capacity_(capacity), onWrite_(std::move(onWrite)) {
+#if defined(__APPLE__)
+        stream_ = funopen(this, nullptr, &Sink::writeCounted, nullptr, nullptr);
+#else
         stream_ =
             fopencookie(this, "w", cookie_io_functions_t{nullptr, &Sink::write, nullptr, nullptr});
+#endif
         if (buffering == Buffering::none) std::setvbuf(stream_, nullptr, _IONBF, 0);
     }
     Sink(const Sink&) = delete;
@@ -34,6 +40,12 @@ class Sink {
     const std::string& text() const { return text_; }
 
   private:
+#if defined(__APPLE__)
+    // funopen's form of write: the size and the result as int.
+    static int writeCounted(void* cookie, const char* data, int size) {
+        return static_cast<int>(write(cookie, data, static_cast<std::size_t>(size)));
+    }
+#endif
     static ssize_t write(void* cookie, const char* data, std::size_t size) {
         auto* self = static_cast<Sink*>(cookie);
         if (self->text_.size() + size > self->capacity_) {

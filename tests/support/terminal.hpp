@@ -4,19 +4,22 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+// forkpty: <util.h> on macOS, <pty.h> on Linux.
+#if defined(__APPLE__)
+#include <util.h>
+#else
+#include <pty.h>
+#endif
 
 namespace veldrim::testing {
 
@@ -89,7 +92,8 @@ class Terminal {
     }
 
     // Waits until the program sits in a read of its standard input, the state in
-    // which it waits for a person to type. False if it ends or the limit passes.
+    // which it waits for a person to type (see inReadOfStandardInput). False if it
+    // ends or the limit passes.
     bool waitUntilReading() {
         return waitUntil([this] { return inReadOfStandardInput(); });
     }
@@ -163,28 +167,32 @@ class Terminal {
         return false;
     }
 
-    // The first two fields of /proc/PID/syscall are the number of the system call
-    // the process is blocked in and its first argument, here the descriptor of
-    // standard input.
-    bool inReadOfStandardInput() const {
-        std::ifstream file("/proc/" + std::to_string(pid_) + "/syscall");
-        std::string call;
-        std::string descriptor;
-        file >> call >> descriptor;
-        return call == std::to_string(SYS_read) && descriptor == "0x0";
+    // One field of what ps shows of the program. ps is asked, not /proc, so that
+    // the same test runs where there is no /proc (macOS) and where /proc differs.
+    std::string psField(const char* field) const {
+        const std::string command =
+            std::string("ps -o ") + field + "= -p " + std::to_string(pid_) + " 2>/dev/null";
+        std::FILE* ps = popen(command.c_str(), "r");
+        if (ps == nullptr) return "";
+        std::string text;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, ps) != nullptr) text += buffer;
+        pclose(ps);
+        const std::size_t first = text.find_first_not_of(" \t\n");
+        const std::size_t last = text.find_last_not_of(" \t\n");
+        return first == std::string::npos ? "" : text.substr(first, last - first + 1);
     }
 
-    // The SigCgt line of /proc/PID/status is the mask of caught signals, in hex.
+    // Asleep, waiting for an event (state S). Called once the program's last text
+    // before a read of its standard input is on the screen: nothing else is left
+    // for it to wait for.
+    bool inReadOfStandardInput() const { return psField("stat").rfind('S', 0) == 0; }
+
+    // The mask of caught signals, in hex, as ps shows it on Linux and on macOS.
     bool catchesSigint() const {
-        std::ifstream file("/proc/" + std::to_string(pid_) + "/status");
-        std::string line;
-        while (std::getline(file, line)) {
-            if (line.rfind("SigCgt:", 0) == 0) {
-                const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-                return (mask >> (SIGINT - 1) & 1u) != 0;
-            }
-        }
-        return false;
+        const std::string mask = psField("sigcatch");
+        if (mask.empty()) return false;
+        return (std::stoull(mask, nullptr, 16) >> (SIGINT - 1) & 1u) != 0;
     }
 
     pid_t pid_ = -1;
