@@ -38,20 +38,33 @@ inline std::int32_t moduloSmall(std::uint32_t x, std::int32_t n) {
     return static_cast<std::int32_t>(x - q * static_cast<std::uint32_t>(n));
 }
 
-// Position of the r-th set bit (from 0) of w; w holds more than r set bits.
+// Position of the r-th set bit (from 0) within each byte value: 256 x 8 entries.
+struct ByteSelectTable {
+    std::uint8_t position[256][8];
+    constexpr ByteSelectTable() : position{} {
+        for (std::int32_t byte = 0; byte < 256; ++byte) {
+            std::int32_t r = 0;
+            for (std::int32_t bit = 0; bit < 8; ++bit) {
+                if (((byte >> bit) & 1) != 0) position[byte][r++] = static_cast<std::uint8_t>(bit);
+            }
+        }
+    }
+};
+inline constexpr ByteSelectTable kByteSelect{};
+
+// Position of the r-th set bit (from 0) of w; w holds more than r set bits. Halves
+// the word down to the byte that holds the bit, then looks it up. Which half holds
+// it cannot be predicted, so each step selects without a branch.
 inline std::int32_t selectBit(std::uint64_t w, std::int32_t r) {
     std::int32_t base = 0;
     for (std::int32_t width = 32; width >= 8; width >>= 1) {
-        const std::uint64_t part = w & ((std::uint64_t{1} << width) - 1);
-        const std::int32_t c = __builtin_popcountll(part);
-        if (r >= c) {
-            r -= c;
-            w >>= width;
-            base += width;
-        }
+        const std::int32_t c = __builtin_popcountll(w & ((std::uint64_t{1} << width) - 1));
+        const bool above = r >= c;
+        r -= above ? c : 0;
+        w = above ? w >> width : w;
+        base += above ? width : 0;
     }
-    for (; r > 0; --r) w &= w - 1;
-    return base + __builtin_ctzll(w);
+    return base + kByteSelect.position[w & 0xFF][r];
 }
 
 // Steps the generator state once and returns the position that drawFromList would

@@ -57,43 +57,65 @@
 //    i2 drawn that satisfies (T), and under it the first column j2 drawn whose
 //    lane passes, is the move (descendInBlock).
 //
-// 5. Draws. A block draws v rows, and b columns under each of the v - 1 rows
-//    other than i1: v + (v - 1) b numbers, whatever it does (blockJump). A row
-//    without an improving column draws its b columns for nothing (columnsJump).
-//    A pass draws b columns, each followed by a block: b (1 + v + (v - 1) b)
-//    (passJump). Draws change nothing but the generator and the lists, and each
-//    takes exactly one step of the generator (random_draws.hpp); the generator is
-//    an affine map x -> a x + c (mod 2^32), so n steps are one such map, and a
-//    stretch of draws whose items do not matter is one jump. Which item a draw
-//    takes matters only for the rows and columns that can be the move, so only
-//    their positions in the list are followed (followDraw).
+// 5. Draws. Each draw from a non-empty list takes exactly one step of the
+//    generator (random_draws.hpp), and the levels draw fixed numbers:
+//      a block: v rows, and b columns under each of the v - 1 rows other
+//               than i1: v + (v - 1) b                          (blockJump)
+//      a row i2 != i1 without an improving column: its b columns (columnsJump)
+//      a pass: b columns, each followed by a block:
+//               b (1 + v + (v - 1) b)                            (passJump)
+//    At full size a pass is 100 (1 + 75 + 74 * 100) = 747,600 draws. A draw
+//    changes nothing but the generator and its list, and the generator is the
+//    affine map x -> a x + c (mod 2^32), so n steps are one such map
+//    (randomJump): a stretch of draws whose items cannot lead to a move is one
+//    jump. Where the items matter (the passes' i1, the columns j1 of a pass with
+//    an improving block, the rows and columns of a block with a move) they are
+//    drawn one by one from a DrawMask, which takes the same item as the list
+//    for the same generator result (draw_mask.hpp). Whatever a block does, the
+//    generator leaves it blockJump steps after the block's start.
 //
 // 6. Passes. If no block of pass i1 holds an improving candidate on the matrix
 //    the pass starts with, the pass moves nothing (by 4, each block then sees
 //    that same matrix) and all its draws are one jump. Otherwise the blocks are
 //    first judged in column order up to the first improving one (the pre-scan);
 //    until the pass's first move those judgements stand, and after it every block
-//    is judged on the matrix of the moment, when its column is drawn.
+//    is judged on the matrix of the moment, when its column is drawn. A block
+//    with a zero at (i1, j1) holds no legal candidate and is skipped.
 //
 // 7. Under a move (sweep_tables.cpp). Only rows i1 and i2 change, in columns j1
-//    and j2. A third row k shifts when M[k][j1] != M[k][j2]: with e(k) =
-//    M[k][j2] - M[k][j1], lambda(k, i1) rises by e(k) and lambda(k, i2) falls by
-//    e(k); lambda(i1, i2) stays (the pair shares neither column before or after).
-//    With c = M'[i1] - M'[i2] (rows after the move) and
-//    S = sum over shifting k of e(k) M[k]:
-//      R(k, j)  gains e(k) c(j), and also lambda(k,i2) - lambda(k,i1) at j1 and
-//               the opposite at j2, for every third row k;
-//      R(i1, .) gains S, and lambda(i1,i2) at j1, loses it at j2;
-//      R(i2, .) loses S, and lambda(i1,i2) at j1, gains it at j2;
-//      H(j1, j) gains 2 c(j) and H(j2, j) loses it, for j != j1, j2;
-//      H(j1, j2) stays.
-//    Each follows from the definitions by the product rule over the changed
-//    factors: R(k, j) = sum over i of M[i][j] lambda(k, i) changes through the
-//    moved ones of rows i1 and i2 (lambda(k, i1) (M'[i1][j] - M[i1][j]) +
-//    lambda(k, i2) (M'[i2][j] - M[i2][j])) and through the shifted concurrences
-//    (e(k) M'[i1][j] - e(k) M'[i2][j]); the entries are integers and every
-//    update adds the exact difference, so the tables stay equal to a fresh build
-//    (checked after every sweep by the engine's tests).
+//    and j2: M'[i1] - M[i1] is -1 at j1 and +1 at j2, M'[i2] - M[i2] the
+//    opposite. Concurrences: for a third row k, lambda'(k, i1) = lambda(k, i1) -
+//    M[k][j1] + M[k][j2] = lambda(k, i1) + e(k), with e(k) = M[k][j2] - M[k][j1],
+//    and likewise lambda'(k, i2) = lambda(k, i2) - e(k); lambda(i1, i2) stays,
+//    since the pair shares neither column before or after; no other pair
+//    changes. A row k shifts when e(k) != 0, rising for +1, falling for -1.
+//    With c = M'[i1] - M'[i2] and S = sum over shifting k of e(k) M[k]:
+//      R(k, .) of a third row gains e(k) c, and also lambda(k, i2) -
+//        lambda(k, i1) at j1 and the opposite at j2. Proof: in R(k, j) = sum
+//        over i of M[i][j] lambda(k, i) only the terms i = i1, i2 change (for a
+//        third i neither factor does, and lambda(k, k) = 0); the term of i1
+//        changes by lambda(k, i1) (M'[i1][j] - M[i1][j]) + e(k) M'[i1][j], that
+//        of i2 by lambda(k, i2) (M'[i2][j] - M[i2][j]) - e(k) M'[i2][j].
+//      R(i1, .) gains S, and lambda(i1, i2) at j1, loses it at j2. Proof: in
+//        R(i1, j) each third i adds M[i][j] e(i), and the term of i2 changes by
+//        lambda(i1, i2) (M'[i2][j] - M[i2][j]).
+//      R(i2, .) loses S, and lambda(i1, i2) at j1, gains it at j2 (the same with
+//        the roles of i1 and i2 swapped, -e for e).
+//      H(j1, j) gains 2 c(j) for j != j1, j2. Proof: only rows i1 and i2 change
+//        in column j1 and neither changes in column j; row i1 goes from telling
+//        1 from m = M[i1][j] to telling 0 from m, a change of |0 - m| - |1 - m| =
+//        2m - 1, row i2 by |1 - m'| - |0 - m'| = 1 - 2m' with m' = M[i2][j]; the
+//        sum is 2 (m - m') = 2 c(j).
+//      H(j2, j) loses 2 c(j), the same with the columns' changes reversed.
+//      H(j1, j2) stays: both rows tell the two columns apart before and after.
+//    The third rows fall into four sets by their cells in j1 and j2, which the
+//    move leaves as they are: rising (0, 1), falling (1, 0), both ones, and
+//    both zeros; in each set the signs of the table's two cells are the same
+//    for every row, so each set is one loop without tests. With the table's
+//    zero mask z(k) (-1 at a zero), M[k] = 1 + z(k) lane by lane, so S is the
+//    number of rising rows less the falling ones plus their sums of z. Every
+//    update adds the exact difference of integers; the tests compare the
+//    tables with a fresh build after every sweep.
 
 #include "search/sweep_engine.hpp"
 
@@ -225,20 +247,6 @@ VELDRIM_INLINE void applyMove(RunState& s, std::int32_t i1, std::int32_t i2, std
     ++s.updts;
 }
 
-// One draw at position r, seen from the followed items at the given positions:
-// returns the index of the one drawn, or -1, and moves those behind r one place
-// forward, as the removal does (random_draws.cpp). Free of branches, since the
-// outcome of a draw cannot be predicted.
-VELDRIM_INLINE std::int32_t followDraw(std::int16_t* position, std::int32_t members,
-                                       std::int32_t r) {
-    std::int32_t hit = -1;
-    for (std::int32_t m = 0; m < members; ++m) {
-        hit = position[m] == r ? m : hit;
-        position[m] = static_cast<std::int16_t>(position[m] - (position[m] > r));
-    }
-    return hit;
-}
-
 // Whether row i2 of the block holds an improving candidate: (T).
 template <int W, int V>
 VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, std::int32_t i1,
@@ -251,9 +259,8 @@ VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, 
 // and 5 of the derivation). The rows are drawn as the plain sweep draws them and
 // judged in that order: a row other than i1 that holds no improving candidate
 // costs its b column draws at once, and the first that holds one is the row of
-// the move. Under it only the positions of the improving columns are followed
-// through the column draws; the first of them drawn is the move. `state` is the
-// generator at the start of the block.
+// the move. Under it the first improving column drawn is the move. `state` is
+// the generator at the start of the block.
 template <int W, int V>
 VELDRIM_INLINE void descendInBlock(RunState& s, const Block<W, V>& block, std::int32_t i1,
                                    std::int32_t j1, std::uint32_t state) {
@@ -268,25 +275,19 @@ VELDRIM_INLINE void descendInBlock(RunState& s, const Block<W, V>& block, std::i
         state = applyJump(t.columnsJump, state);
     }
 
-    // Column indices below 128 (DrawMask), so 16 bits hold them.
-    std::int16_t position[kTableLanes];
-    std::int16_t member[kTableLanes];
-    std::int32_t members = 0;
+    // The columns are drawn as the plain sweep draws them, and the first whose
+    // lane passes is the move; one exists, since the row holds an improving
+    // candidate.
+    std::int16_t improving[kTableLanes];
     const Lanes<W> limit = splatLanes<W>(rowThreshold(t, block.base, i1, i2, j1));
     for (std::int32_t x = 0; x < V; ++x) {
-        const Lanes<W> lanes = improvingLanes<W, V>(t, block, i2, x, limit);
-        for (std::int32_t l = 0; l < kLanes; ++l) {
-            // Written every time, kept only for an improving lane: no branch. In a
-            // freshly filled list each index stands at its own position.
-            member[members] = static_cast<std::int16_t>(x * kLanes + l);
-            position[members] = member[members];
-            members += lanes[l] != 0;
-        }
+        storeLanes<W>(&improving[x * kLanes], improvingLanes<W, V>(t, block, i2, x, limit));
     }
-    for (std::int32_t count = s.b;; --count) {
-        const std::int32_t hit = followDraw(position, members, drawPosition(state, count));
-        if (hit >= 0) {
-            applyMove<W>(s, i1, i2, j1, member[hit]);
+    DrawMask columnList = fullMask(s.b);
+    for (;;) {
+        const std::int32_t j2 = drawFromMask(columnList, state);
+        if (improving[j2] != 0) {
+            applyMove<W>(s, i1, i2, j1, j2);
             return;
         }
     }

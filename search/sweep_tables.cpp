@@ -3,15 +3,12 @@
 #include <cassert>
 #include <cstring>
 
+#include "search/draw_mask.hpp"
 #include "search/lanes.hpp"
 
 namespace veldrim {
 
 namespace {
-
-VELDRIM_INLINE bool hasBit(const std::uint64_t* set, std::int32_t k) {
-    return ((set[k >> 6] >> (k & 63)) & 1) != 0;
-}
 
 VELDRIM_INLINE void flipBit(std::uint64_t* set, std::int32_t k) {
     set[k >> 6] ^= std::uint64_t{1} << (k & 63);
@@ -41,13 +38,6 @@ VELDRIM_INLINE Lanes<W> signedByCell(Lanes<W> change, Lanes<W> zeros) {
     return zeros - (change ^ zeros);
 }
 
-// Adds d to R(k, j) in the table; `one` is the state of the cell. (The state is
-// not read from the value: between two parts of an update a zero cell of R = 0
-// may pass through R = -1, which would read as a one.)
-VELDRIM_INLINE void addToWeight(std::int16_t& cell, bool one, std::int32_t d) {
-    cell = static_cast<std::int16_t>(cell + (one ? -d : d));
-}
-
 // 0, 1, 2, ... in the lanes of a table row, to pick lanes by their column.
 struct LaneColumns {
     alignas(64) std::int16_t column[kTableLanes];
@@ -57,22 +47,61 @@ struct LaneColumns {
 };
 inline constexpr LaneColumns kLaneColumns{};
 
-// Adds `change` to R(k, .) of every row k of the set, with each cell's sign, and
-// returns the sum of their zero masks, lane by lane (minus the number of zeros).
-template <int W, int V>
-VELDRIM_INLINE void shiftRows(SweepTables& t, const std::uint64_t* rows, const Lanes<W>* change,
-                              Lanes<W>* zeroSum) {
+// The shifting rows k with e(k) = E (+1 rising, -1 falling), each in one go:
+// R(k, .) gains E c in every lane, R(k, j1) also gains d = lambda(k, i2) -
+// lambda(k, i1) and R(k, j2) loses it (the cells: a zero at j1 and a one at j2
+// for a rising row, so both entries gain E d; the opposite for a falling row),
+// and the concurrences shift. Returns the sum of the rows' zero masks, lane by
+// lane.
+template <int W, int V, int E>
+VELDRIM_INLINE void shiftRows(SweepTables& t, const std::uint64_t* rows, std::int32_t i1,
+                              std::int32_t i2, std::int32_t j1, std::int32_t j2,
+                              const Lanes<W>* changeTimesE, Lanes<W>* zeroSum) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
-    for (std::int32_t x = 0; x < V; ++x) zeroSum[x] = Lanes<W>{};
+    // Summed in a local array, which the compilers keep in registers: the table
+    // rows are 16-bit values too, so a sum held behind the pointer could alias
+    // them and would go through memory at every row.
+    Lanes<W> sum[V];
+    for (std::int32_t x = 0; x < V; ++x) sum[x] = Lanes<W>{};
+    std::int16_t* lambda1 = t.concurrence[i1];
+    std::int16_t* lambda2 = t.concurrence[i2];
     for (std::int32_t half = 0; half < 2; ++half) {
         for (std::uint64_t w = rows[half]; w != 0; w &= w - 1) {
-            std::int16_t* wk = t.cellWeight[half * 64 + __builtin_ctzll(w)];
+            const std::int32_t k = half * 64 + __builtin_ctzll(w);
+            std::int16_t* wk = t.cellWeight[k];
             for (std::int32_t x = 0; x < V; ++x) {
                 const Lanes<W> weights = loadLanes<W>(&wk[x * kLanes]);
                 const Lanes<W> zeros = zerosOf<W>(weights);
-                storeLanes<W>(&wk[x * kLanes], weights + signedByCell<W>(change[x], zeros));
-                zeroSum[x] += zeros;
+                storeLanes<W>(&wk[x * kLanes], weights + signedByCell<W>(changeTimesE[x], zeros));
+                sum[x] += zeros;
             }
+            const std::int32_t d = lambda2[k] - lambda1[k];
+            wk[j1] = static_cast<std::int16_t>(wk[j1] + E * d);
+            wk[j2] = static_cast<std::int16_t>(wk[j2] + E * d);
+            std::int16_t* lambdaK = t.concurrence[k];
+            lambdaK[i1] = lambda1[k] = static_cast<std::int16_t>(lambda1[k] + E);
+            lambdaK[i2] = lambda2[k] = static_cast<std::int16_t>(lambda2[k] - E);
+        }
+    }
+    for (std::int32_t x = 0; x < V; ++x) zeroSum[x] = sum[x];
+}
+
+// The third rows k that do not shift (M[k][j1] = M[k][j2] = ONE): R(k, j1) gains
+// d = lambda(k, i2) - lambda(k, i1) and R(k, j2) loses it, with the sign of their
+// common state.
+template <int ONE>
+VELDRIM_INLINE void keepRows(SweepTables& t, const std::uint64_t* rows, std::int32_t i1,
+                             std::int32_t i2, std::int32_t j1, std::int32_t j2) {
+    constexpr std::int32_t kSign = ONE != 0 ? -1 : 1;
+    const std::int16_t* lambda1 = t.concurrence[i1];
+    const std::int16_t* lambda2 = t.concurrence[i2];
+    for (std::int32_t half = 0; half < 2; ++half) {
+        for (std::uint64_t w = rows[half]; w != 0; w &= w - 1) {
+            const std::int32_t k = half * 64 + __builtin_ctzll(w);
+            std::int16_t* wk = t.cellWeight[k];
+            const std::int32_t d = kSign * (lambda2[k] - lambda1[k]);
+            wk[j1] = static_cast<std::int16_t>(wk[j1] + d);
+            wk[j2] = static_cast<std::int16_t>(wk[j2] - d);
         }
     }
 }
@@ -89,17 +118,25 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
     constexpr std::int32_t kLanes = kLaneCount<W>;
     const std::int32_t lambda12 = t.concurrence[i1][i2];
 
-    // The third rows whose concurrences with i1 and i2 shift: those that tell
-    // column j1 from column j2, in two sets by the sign of e. The move leaves
-    // both columns unchanged in them.
+    // The third rows by their cells in columns j1 and j2, which the move leaves
+    // unchanged: those that tell the columns apart shift their concurrences with
+    // i1 and i2, in two sets by the sign of e; the others keep them.
     std::uint64_t rising[2];   // e = +1: a one in j2, a zero in j1
     std::uint64_t falling[2];  // e = -1: a one in j1, a zero in j2
+    std::uint64_t both[2];     // ones in j1 and j2
+    std::uint64_t neither[2];  // zeros in j1 and j2
+    const DrawMask allRows = fullMask(v);
+    const std::uint64_t inUseRows[2] = {allRows.low, allRows.high};
     for (std::int32_t half = 0; half < 2; ++half) {
-        std::uint64_t third = ~std::uint64_t{0};
+        std::uint64_t third = inUseRows[half];
         if (i1 >> 6 == half) third &= ~(std::uint64_t{1} << (i1 & 63));
         if (i2 >> 6 == half) third &= ~(std::uint64_t{1} << (i2 & 63));
-        rising[half] = t.columnRows[j2][half] & ~t.columnRows[j1][half] & third;
-        falling[half] = t.columnRows[j1][half] & ~t.columnRows[j2][half] & third;
+        const std::uint64_t in1 = t.columnRows[j1][half];
+        const std::uint64_t in2 = t.columnRows[j2][half];
+        rising[half] = in2 & ~in1 & third;
+        falling[half] = in1 & ~in2 & third;
+        both[half] = in1 & in2 & third;
+        neither[half] = ~in1 & ~in2 & third;
     }
     const std::int32_t risingCount =
         __builtin_popcountll(rising[0]) + __builtin_popcountll(rising[1]);
@@ -130,10 +167,14 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
     // Each shifting row k: lambda(k, i1) moves by e(k) and lambda(k, i2) by -e(k),
     // which adds e(k) c to R(k, .). With M[k] = 1 + zeros lane by lane,
     // S = (rising count + sum of rising zeros) - (falling count + falling zeros).
+    // Rows i1 and i2 are left to the end: their four cells are read here only as
+    // concurrences, lambda(k, i1) and lambda(k, i2), which they do not change.
     Lanes<W> risingZeros[V];
     Lanes<W> fallingZeros[V];
-    shiftRows<W, V>(t, rising, change, risingZeros);
-    shiftRows<W, V>(t, falling, negatedChange, fallingZeros);
+    shiftRows<W, V, 1>(t, rising, i1, i2, j1, j2, change, risingZeros);
+    shiftRows<W, V, -1>(t, falling, i1, i2, j1, j2, negatedChange, fallingZeros);
+    keepRows<1>(t, both, i1, i2, j1, j2);
+    keepRows<0>(t, neither, i1, i2, j1, j2);
 
     // Rows i1 and i2. R(i1, .) gains S and R(i2, .) loses it (lanes from b on are
     // kept at 0: every row marks them as ones, so S holds counts there that mean
@@ -155,28 +196,6 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
                       flipped1 + signedByCell<W>(s1, zerosOf<W>(flipped1)) + (pair[x] & lambda));
         storeLanes<W>(&w2[x * kLanes],
                       flipped2 + signedByCell<W>(-s1, zerosOf<W>(flipped2)) + (pair[x] & lambda));
-    }
-
-    // Every third row k: R(k, j1) gains lambda(k, i2) - lambda(k, i1) and R(k, j2)
-    // the opposite, the part of the change that comes from the moved ones; with
-    // the concurrences from before the move.
-    const std::int16_t* lambda1 = t.concurrence[i1];
-    const std::int16_t* lambda2 = t.concurrence[i2];
-    for (std::int32_t k = 0; k < v; ++k) {
-        if (k == i1 || k == i2) continue;
-        const std::int32_t d = lambda2[k] - lambda1[k];
-        addToWeight(t.cellWeight[k][j1], hasBit(t.columnRows[j1], k), d);
-        addToWeight(t.cellWeight[k][j2], hasBit(t.columnRows[j2], k), -d);
-    }
-    for (std::int32_t half = 0; half < 2; ++half) {
-        for (std::uint64_t rows = rising[half] | falling[half]; rows != 0; rows &= rows - 1) {
-            const std::int32_t k = half * 64 + __builtin_ctzll(rows);
-            const std::int32_t e = ((rising[half] >> (k & 63)) & 1) != 0 ? 1 : -1;
-            t.concurrence[k][i1] = t.concurrence[i1][k] =
-                static_cast<std::int16_t>(t.concurrence[k][i1] + e);
-            t.concurrence[k][i2] = t.concurrence[i2][k] =
-                static_cast<std::int16_t>(t.concurrence[k][i2] - e);
-        }
     }
 
     flipBit(t.columnRows[j1], i1);
