@@ -7,8 +7,9 @@
 #include <string>
 #include <thread>
 
-#include <poll.h>
 #include <signal.h>
+#include <sys/select.h>
+#include <sys/time.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -134,8 +135,14 @@ class Terminal {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
-        pollfd p{master_, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left.count()));
+        // select, not poll: macOS's poll does not take devices, a terminal among them.
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(master_, &readable);
+        timeval wait{};
+        wait.tv_sec = static_cast<decltype(wait.tv_sec)>(left.count() / 1000);
+        wait.tv_usec = static_cast<decltype(wait.tv_usec)>(left.count() % 1000 * 1000);
+        const int ready = select(master_ + 1, &readable, nullptr, nullptr, &wait);
         if (ready < 0 && errno == EINTR) return true;
         if (ready <= 0) return false;
         char buffer[4096];
