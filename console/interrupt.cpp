@@ -24,6 +24,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 
 #else
 
+// The disposition SIGINT had before, put back when the search ends.
 struct sigaction previous {};
 
 // Only sets the flag: the search notices it at the end of the sweep under way, and
