@@ -3,11 +3,18 @@
 # its whole report. The output depends on the clock's seed, so only its frame is
 # compared.
 # In a cross build the program runs under EMULATOR, given by the build.
-execute_process(COMMAND sh -c "ulimit -s ${STACK_KB} && exec \"$@\"" sh ${EMULATOR} ${PROGRAM}
+# A system that refuses so small a limit skips the test (see SKIP_REGULAR_EXPRESSION
+# where the test is added), rather than failing for want of a limit.
+execute_process(COMMAND sh -c "ulimit -s ${STACK_KB} 2>/dev/null || exit 99; exec \"$@\""
+                sh ${EMULATOR} ${PROGRAM}
   INPUT_FILE ${INPUT}
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err
   RESULT_VARIABLE status)
+if(status EQUAL 99)
+  message(STATUS "no stack limit of ${STACK_KB} KB can be set here")
+  return()
+endif()
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "exit status ${status} under a ${STACK_KB} KB stack, stderr: ${err}")
 endif()
