@@ -9,10 +9,11 @@
 namespace veldrim {
 
 // Lanes in a table row: room for every column, and a whole number of vectors of
-// either width (7 of 16 lanes, 14 of 8 lanes), so that a vector never straddles
-// two rows. 112 lanes of 2 bytes make rows of 224 bytes, a multiple of 32, so
-// that no 32-byte load from an aligned table crosses a cache line.
-inline constexpr std::int32_t kTableLanes = 112;
+// either width (8 of 16 lanes, 16 of 8 lanes), so that a vector never straddles
+// two rows. 128 lanes of 2 bytes make rows of 256 bytes: a row's offset is its
+// index shifted by 8, one instruction in the hottest loop, where 224-byte rows
+// (7 vectors of 16 lanes, just enough) took three.
+inline constexpr std::int32_t kTableLanes = 128;
 static_assert(kTableLanes >= kMaxColumns && kTableLanes % 16 == 0);
 
 // What sets the weights of zero cells apart from those of ones in cellWeight;
