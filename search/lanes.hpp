@@ -9,10 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "search/processor.hpp"
-
 #if defined(__x86_64__)
-#include <immintrin.h>
+#include <emmintrin.h>
 #elif defined(__aarch64__)
 #include <arm_neon.h>
 #endif

@@ -111,14 +111,16 @@
 //        sum is 2 (m - m') = 2 c(j).
 //      H(j2, j) loses 2 c(j), the same with the columns' changes reversed.
 //      H(j1, j2) stays: both rows tell the two columns apart before and after.
-//    The third rows fall into four sets by their cells in j1 and j2, which the
-//    move leaves as they are: rising (0, 1), falling (1, 0), both ones, and
-//    both zeros; in each set the signs of the table's two cells are the same
-//    for every row, so each set is one loop without tests. With the table's
-//    zero mask z(k) (-1 at a zero), M[k] = 1 + z(k) lane by lane, so S is the
-//    number of rising rows less the falling ones plus their sums of z. Every
-//    update adds the exact difference of integers; the tests compare the
-//    tables with a fresh build after every sweep.
+//    The table holds R up to a constant for each state of a cell, so each of
+//    these changes is one addition whatever the cells hold, and a cell that
+//    changes state adds or takes away that constant. The third rows fall into
+//    three sets by their cells in j1 and j2, which the move leaves as they are:
+//    rising (0, 1), falling (1, 0), and those that keep their concurrences; e
+//    is fixed within a set, so each set is one loop without tests. With the
+//    table's zero mask z(k) (-1 at a zero, from the sign), M[k] = 1 + z(k) lane
+//    by lane, so S is the number of rising rows less the falling ones plus
+//    their sums of z. Every update adds the exact difference of integers; the
+//    tests compare the tables with a fresh build after every sweep.
 
 #include "search/sweep_engine.hpp"
 
@@ -136,8 +138,8 @@ namespace {
 // Stands in the block value for the candidates that can never improve (a one in
 // row i1, and the lanes from b on). By 3 it must be at least 7602 + 7400 =
 // 15002, so that it fails against the largest threshold even with the largest R
-// of the second row, and at most 32767 - 16384 = 16383, so that subtracting a
-// zero's weight cannot overflow: any value between will do.
+// of the second row, and at most 32768 - 16384 = 16384, so that a zero's weight
+// added to -kNever stays above -32768: any value between will do.
 constexpr std::int32_t kNever = 16000;
 
 VELDRIM_INLINE bool hasBit(const std::uint64_t* set, std::int32_t k) {

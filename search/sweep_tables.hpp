@@ -38,9 +38,9 @@ struct SweepTables {
     //   R(k, j)                     where M[k][j] is a one   (0 .. 7400)
     //   R(k, j) - kZeroCellShift    where M[k][j] is a zero  (-16384 .. -8984)
     //   0                           in the lanes from b on, like a one of weight 0
-    // so that the sign marks the zeros, a row i2 tested as the second row of a
-    // candidate subtracts R(i2, j2) exactly where a move can put its one of column
-    // j2 and adds at least 8984, which no candidate passes, everywhere else, and a
+    // so that the sign marks the zeros; a row i2 tested as the second row of a
+    // candidate brings R(i2, j2) exactly where a move can put its one of column
+    // j2, and at most -8984, which no candidate passes, everywhere else; and a
     // change of R is the same addition whatever the cell holds. A cell that
     // changes state gains or loses kZeroCellShift.
     alignas(64) std::int16_t cellWeight[kMaxRows][kTableLanes];
