@@ -432,7 +432,7 @@ SweepPath sweepPathInUse() {
     return inUse;
 }
 
-void sweepOnPath(SweepPath path, RunState& s) {
+void sweepOnPath([[maybe_unused]] SweepPath path, RunState& s) {
     assert(sweepPathBuilt(path) && processorRunsSweepPath(path));
 #if defined(VELDRIM_AVX2_PATH_BUILT)
     if (path == SweepPath::avx2) {
