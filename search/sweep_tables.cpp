@@ -196,9 +196,17 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
         storeLanes<W>(&d1[x * kLanes], loadLanes<W>(&d1[x * kLanes]) + twice);
         storeLanes<W>(&d2[x * kLanes], loadLanes<W>(&d2[x * kLanes]) - twice);
     }
-    for (std::int32_t j = 0; j < b; ++j) {
-        t.distance[j][j1] = d1[j];
-        t.distance[j][j2] = d2[j];
+    // Only the columns where rows i1 and i2 now differ, other than j1 and j2,
+    // have c(j) != 0 and so a new distance to j1 and j2; about half of them.
+    for (std::int32_t half = 0; half < 2; ++half) {
+        std::uint64_t changed = t.rowColumns[i1][half] ^ t.rowColumns[i2][half];
+        if (j1 >> 6 == half) changed &= ~(std::uint64_t{1} << (j1 & 63));
+        if (j2 >> 6 == half) changed &= ~(std::uint64_t{1} << (j2 & 63));
+        for (; changed != 0; changed &= changed - 1) {
+            const std::int32_t j = half * 64 + __builtin_ctzll(changed);
+            t.distance[j][j1] = d1[j];
+            t.distance[j][j2] = d2[j];
+        }
     }
 }
 
