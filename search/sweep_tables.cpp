@@ -1,6 +1,5 @@
 #include "search/sweep_tables.hpp"
 
-#include <cassert>
 #include <cstring>
 
 #include "search/draw_mask.hpp"
