@@ -269,18 +269,22 @@ VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, 
 // the move. Under it the first improving column drawn is the move. `state` is
 // the generator at the start of the block.
 template <int W, int V>
-VELDRIM_INLINE void descendInBlock(RunState& s, const Block<W, V>& block, std::int32_t i1,
+VELDRIM_INLINE bool descendInBlock(RunState& s, const Block<W, V>& block, std::int32_t i1,
                                    std::int32_t j1, std::uint32_t state) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
     const SweepTables& t = s.tables;
     DrawMask rowList = fullMask(s.v);
-    std::int32_t i2;
-    for (;;) {
-        i2 = drawFromMask(rowList, state);
-        if (i2 == i1) continue;  // level 4 is not entered for it
-        if (!hasBit(t.columnRows[j1], i2) && rowImproves<W, V>(t, block, i1, i2, j1)) break;
+    std::int32_t i2 = -1;
+    for (std::int32_t p3 = 0; p3 < s.v; ++p3) {
+        const std::int32_t row = drawFromMask(rowList, state);
+        if (row == i1) continue;  // level 4 is not entered for it
+        if (!hasBit(t.columnRows[j1], row) && rowImproves<W, V>(t, block, i1, row, j1)) {
+            i2 = row;
+            break;
+        }
         state = applyJump(t.columnsJump, state);
     }
+    if (i2 < 0) return false;
 
     // The columns are drawn as the plain sweep draws them, and the first whose
     // lane passes is the move; one exists, since the row holds an improving
@@ -295,7 +299,7 @@ VELDRIM_INLINE void descendInBlock(RunState& s, const Block<W, V>& block, std::i
         const std::int32_t j2 = drawFromMask(columnList, state);
         if (improving[j2] != 0) {
             applyMove<W>(s, i1, i2, j1, j2);
-            return;
+            return true;
         }
     }
 }
@@ -338,6 +342,10 @@ VELDRIM_INLINE void sweepBody(RunState& s) {
             continue;
         }
         bool moved = false;
+        // Whether the last block judged after the pass's first move held one: in
+        // the first sweeps of a descent most blocks do, and a block expected to
+        // hold one goes straight to its draws, which find out as they go.
+        bool lastMoved = false;
         DrawMask firstColumns = fullMask(b);
         for (std::int32_t p2 = 0; p2 < b; ++p2) {
             const std::int32_t j1 = drawFromMask(firstColumns, state);
@@ -349,11 +357,17 @@ VELDRIM_INLINE void sweepBody(RunState& s) {
             if (!moved && hasBit(idle, j1)) continue;
             Block<W, V> block;
             prepareBlock<W, V>(t, i1, j1, block);
+            if (moved && lastMoved) {
+                lastMoved = descendInBlock<W, V>(s, block, i1, j1, blockStart);
+                continue;
+            }
             if ((moved || j1 != first) && !blockImproves<W, V>(t, block, rowsInUse, i1, j1)) {
+                lastMoved = false;
                 continue;
             }
             descendInBlock<W, V>(s, block, i1, j1, blockStart);
             moved = true;
+            lastMoved = true;
         }
     }
     seedRandom(state);
