@@ -82,7 +82,12 @@
 //    that same matrix) and all its draws are one jump. Otherwise the blocks are
 //    first judged in column order up to the first improving one (the pre-scan);
 //    until the pass's first move those judgements stand, and after it every block
-//    is judged on the matrix of the moment, when its column is drawn. A block
+//    is judged on the matrix of the moment, when its column is drawn: a block
+//    that follows one with a move is judged row by row as its rows are drawn
+//    (in the first sweeps of a descent most such blocks hold a move, and the
+//    first improving row drawn ends the judging); any other block first has all
+//    its rows judged at once, so that a block without a move costs no draws.
+//    Either way the same rows are found improving on the same matrix. A block
 //    with a zero at (i1, j1) holds no legal candidate and is skipped.
 //
 // 7. Under a move (sweep_tables.cpp). Only rows i1 and i2 change, in columns j1
