@@ -9,10 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "search/processor.hpp"
-
 #if defined(__x86_64__)
-#include <immintrin.h>
+#include <emmintrin.h>
 #elif defined(__aarch64__)
 #include <arm_neon.h>
 #endif
@@ -60,30 +58,21 @@ VELDRIM_INLINE void storeLanes(std::int16_t* p, Lanes<Bytes> x) {
     std::memcpy(p, &x, sizeof x);
 }
 
-// The value in every lane, as a shuffle of lane 0, which both compilers make one
-// broadcast; written as vector plus scalar, GCC lowers it to one insertion per
-// lane wherever the code is inlined into a function compiled for AVX2.
+// The value in every lane, written into an array and loaded: both compilers make
+// this one move and one broadcast. (Written as vector plus scalar, GCC lowers it
+// to one insertion per lane wherever the code is inlined into a function
+// compiled for AVX2; as a shuffle of lane 0, to four instructions.)
 template <int Bytes>
 VELDRIM_INLINE Lanes<Bytes> splatLanes(std::int32_t x) {
-    Lanes<Bytes> lane0 = {};
-    lane0[0] = static_cast<std::int16_t>(x);
-#if defined(__clang__)
-    if constexpr (Bytes == 16) {
-        return __builtin_shufflevector(lane0, lane0, 0, 0, 0, 0, 0, 0, 0, 0);
-    } else {
-        static_assert(Bytes == 32);
-        return __builtin_shufflevector(lane0, lane0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                       0);
-    }
-#else
-    return __builtin_shuffle(lane0, Lanes<Bytes>{});
-#endif
+    std::int16_t lanes[kLaneCount<Bytes>];
+    for (std::int32_t l = 0; l < kLaneCount<Bytes>; ++l) lanes[l] = static_cast<std::int16_t>(x);
+    return loadLanes<Bytes>(lanes);
 }
 
-// The smaller of the two, lane by lane: one minimum instruction.
+// The larger of the two, lane by lane: one maximum instruction.
 template <int Bytes>
-VELDRIM_INLINE Lanes<Bytes> minLanes(Lanes<Bytes> a, Lanes<Bytes> b) {
-    return a < b ? a : b;
+VELDRIM_INLINE Lanes<Bytes> maxLanes(Lanes<Bytes> a, Lanes<Bytes> b) {
+    return a > b ? a : b;
 }
 
 // Whether any lane is nonzero, as one test of the whole register where the target

@@ -34,20 +34,23 @@
 //      A(j2) = R(i1, j2) + H(j1, j2)                       (the block value)
 //      T(i2) = R(i1, j1) + 2 + 2 lambda(i1, i2) - R(i2, j1)  (the row threshold)
 //    A depends on the block only, T on the block and the row, and neither on j2.
-//    So a row is judged by one minimum over its columns:
+//    So a row is judged by one maximum over its columns:
 //      row i2 of block (i1, j1) holds an improving candidate  <=>
-//      min over j2 of (A'(j2) + W(i2, j2)) < T(i2),                        (T)
-//    where W is the table cellWeight (-R(i2, j2) at a one, R + 8192 at a zero)
-//    and A'(j2) is A(j2) where M[i1][j2] = 0 and kNever (below) where
-//    M[i1][j2] = 1 or j2 >= b. The legality tests map onto the terms: M[i1][j1]
-//    = 1 is the block's own test; M[i2][j1] = 0 picks the rows (a row with a one
-//    there, i1 among them, is never judged); M[i1][j2] = 0 and j2 != j1 (M[i1][j1]
-//    is a one) are A' < kNever; M[i2][j2] = 1 is W < 8192. A legal lane holds
-//    exactly the left side of the inequality above; every other lane is at least
-//    0 + 8192 or kNever - 7400 = 8984, above every threshold, since
-//    T <= 7400 + 2 + 2 * 100 = 7602. Bounds: R <= 7400, H <= 75, lambda <= 100
-//    (sweep_tables.hpp), so a lane never holds more than kNever + 15592 = 31976
-//    or less than -7400: no 16-bit sum overflows.
+//      max over j2 of (W(i2, j2) - A'(j2)) > -T(i2),                       (T)
+//    where W is the table cellWeight (R(i2, j2) at a one, R - 16384 at a zero,
+//    0 from b on) and A'(j2) is A(j2) where M[i1][j2] = 0 and kNever (below)
+//    where M[i1][j2] = 1 or j2 >= b. The legality tests map onto the terms:
+//    M[i1][j1] = 1 is the block's own test; M[i2][j1] = 0 picks the rows (a row
+//    with a one there, i1 among them, is never judged); M[i1][j2] = 0 and
+//    j2 != j1 (M[i1][j1] is a one) are A' < kNever; M[i2][j2] = 1 is W >= 0. A
+//    legal lane holds exactly the negated left side of the inequality above;
+//    the block keeps -A', so that each lane is one addition, which SSE2, NEON
+//    and AVX2 all take with the row straight from memory. Bounds:
+//    R <= 7400, H <= 75, lambda <= 100 (sweep_tables.hpp), so 0 <= A <= 7475 and
+//    T <= 7400 + 2 + 2 * 100 = 7602. Every other lane holds at most
+//    -min(0 + 16384 - 7400, kNever - 7400) = -8600 < -7602, so it never
+//    passes; and no lane holds less than -(kNever + 16384) = -32384 or more
+//    than 7400, so no 16-bit sum overflows.
 //
 // 4. A block holds at most one move. Every candidate of the block (i1, j1) needs
 //    M[i1][j1] = 1, and its move sets M[i1][j1] = 0; no later candidate of the
@@ -79,7 +82,12 @@
 //    that same matrix) and all its draws are one jump. Otherwise the blocks are
 //    first judged in column order up to the first improving one (the pre-scan);
 //    until the pass's first move those judgements stand, and after it every block
-//    is judged on the matrix of the moment, when its column is drawn. A block
+//    is judged on the matrix of the moment, when its column is drawn: a block
+//    that follows one with a move is judged row by row as its rows are drawn
+//    (in the first sweeps of a descent most such blocks hold a move, and the
+//    first improving row drawn ends the judging); any other block first has all
+//    its rows judged at once, so that a block without a move costs no draws.
+//    Either way the same rows are found improving on the same matrix. A block
 //    with a zero at (i1, j1) holds no legal candidate and is skipped.
 //
 // 7. Under a move (sweep_tables.cpp). Only rows i1 and i2 change, in columns j1
@@ -108,14 +116,16 @@
 //        sum is 2 (m - m') = 2 c(j).
 //      H(j2, j) loses 2 c(j), the same with the columns' changes reversed.
 //      H(j1, j2) stays: both rows tell the two columns apart before and after.
-//    The third rows fall into four sets by their cells in j1 and j2, which the
-//    move leaves as they are: rising (0, 1), falling (1, 0), both ones, and
-//    both zeros; in each set the signs of the table's two cells are the same
-//    for every row, so each set is one loop without tests. With the table's
-//    zero mask z(k) (-1 at a zero), M[k] = 1 + z(k) lane by lane, so S is the
-//    number of rising rows less the falling ones plus their sums of z. Every
-//    update adds the exact difference of integers; the tests compare the
-//    tables with a fresh build after every sweep.
+//    The table holds R up to a constant for each state of a cell, so each of
+//    these changes is one addition whatever the cells hold, and a cell that
+//    changes state adds or takes away that constant. The third rows fall into
+//    three sets by their cells in j1 and j2, which the move leaves as they are:
+//    rising (0, 1), falling (1, 0), and those that keep their concurrences; e
+//    is fixed within a set, so each set is one loop without tests. With the
+//    table's zero mask z(k) (-1 at a zero, from the sign), M[k] = 1 + z(k) lane
+//    by lane, so S is the number of rising rows less the falling ones plus
+//    their sums of z. Every update adds the exact difference of integers; the
+//    tests compare the tables with a fresh build after every sweep.
 
 #include "search/sweep_engine.hpp"
 
@@ -131,11 +141,11 @@ namespace veldrim {
 namespace {
 
 // Stands in the block value for the candidates that can never improve (a one in
-// row i1, and the lanes from b on). By 3 it must be at least 7602 + 7400 = 15002,
-// so that it fails against the largest threshold even with the smallest row term,
-// and at most 32767 - 15592 = 17175, so that adding the largest row term cannot
-// overflow: 2^14 = 16384.
-constexpr std::int32_t kNever = 16384;
+// row i1, and the lanes from b on). By 3 it must be at least 7602 + 7400 =
+// 15002, so that it fails against the largest threshold even with the largest R
+// of the second row, and at most 32768 - 16384 = 16384, so that a zero's weight
+// added to -kNever stays above -32768: any value between will do.
+constexpr std::int32_t kNever = 16000;
 
 VELDRIM_INLINE bool hasBit(const std::uint64_t* set, std::int32_t k) {
     return ((set[k >> 6] >> (k & 63)) & 1) != 0;
@@ -145,12 +155,12 @@ VELDRIM_INLINE void flipBit(std::uint64_t* set, std::int32_t k) {
     set[k >> 6] ^= std::uint64_t{1} << (k & 63);
 }
 
-// The block (i1, j1): A' of (T) for each column, in V vectors of W bytes, and the
-// part of the row threshold that is the block's own, R(i1, j1) + 2, with the
-// offset that the row's R(i2, j1) brings (its cell is a zero) taken off.
+// The block (i1, j1): -A' of (T) for each column, in V vectors of W bytes, and
+// the part of the row threshold that is the block's own, R(i1, j1) + 2, with the
+// shift that the row's weight at (i2, j1) brings (its cell is a zero) taken off.
 template <int W, int V>
 struct Block {
-    Lanes<W> value[V];
+    Lanes<W> negatedValue[V];
     std::int32_t base;
 };
 
@@ -158,42 +168,44 @@ template <int W, int V>
 VELDRIM_INLINE void prepareBlock(const SweepTables& t, std::int32_t i1, std::int32_t j1,
                                  Block<W, V>& block) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
-    const Lanes<W> never = splatLanes<W>(kNever);
-    const Lanes<W> offset = splatLanes<W>(kZeroCellOffset);
+    const Lanes<W> never = splatLanes<W>(-kNever);
+    const Lanes<W> shift = splatLanes<W>(-kZeroCellShift);
     for (std::int32_t x = 0; x < V; ++x) {
         const Lanes<W> weights = loadLanes<W>(&t.cellWeight[i1][x * kLanes]);
-        const Lanes<W> value = weights - offset + loadLanes<W>(&t.distance[j1][x * kLanes]);
-        // A zero of row i1 (one comparison, where "below the offset" takes two).
-        block.value[x] = weights > offset - 1 ? value : never;
+        const Lanes<W> value = shift - weights - loadLanes<W>(&t.distance[j1][x * kLanes]);
+        // A zero of row i1 is a negative weight.
+        block.negatedValue[x] = weights < Lanes<W>{} ? value : never;
     }
-    block.base = -t.cellWeight[i1][j1] + 2 + kZeroCellOffset;
+    block.base = t.cellWeight[i1][j1] + 2 - kZeroCellShift;
 }
 
-// T(i2) of (T); row i2 holds a zero in column j1.
-VELDRIM_INLINE std::int32_t rowThreshold(const SweepTables& t, std::int32_t base, std::int32_t i1,
-                                         std::int32_t i2, std::int32_t j1) {
-    return base + 2 * t.concurrence[i1][i2] - t.cellWeight[i2][j1];
+// -T(i2) of (T), the value a lane must exceed; row i2 holds a zero in column
+// j1, so its weight there is R(i2, j1) - shift, which the block's base has made
+// up for.
+VELDRIM_INLINE std::int32_t rowLimit(const SweepTables& t, std::int32_t base, std::int32_t i1,
+                                     std::int32_t i2, std::int32_t j1) {
+    return t.cellWeight[i2][j1] - base - 2 * t.concurrence[i1][i2];
 }
 
 // -1 in the lanes of the row's improving columns, 0 elsewhere: (T) lane by lane.
 template <int W, int V>
 VELDRIM_INLINE Lanes<W> improvingLanes(const SweepTables& t, const Block<W, V>& block,
                                        std::int32_t i2, std::int32_t x, Lanes<W> limit) {
-    return block.value[x] + loadLanes<W>(&t.cellWeight[i2][x * kLaneCount<W>]) < limit;
+    return loadLanes<W>(&t.cellWeight[i2][x * kLaneCount<W>]) + block.negatedValue[x] > limit;
 }
 
-// The left side of (T) in every lane: the row's smallest candidate value, lane
+// The left side of (T) in every lane: the row's largest candidate value, lane
 // by lane over the vectors.
 template <int W, int V>
-VELDRIM_INLINE Lanes<W> rowMinimum(const SweepTables& t, const Block<W, V>& block,
+VELDRIM_INLINE Lanes<W> rowMaximum(const SweepTables& t, const Block<W, V>& block,
                                    std::int32_t i2) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
     const std::int16_t* weights = t.cellWeight[i2];
-    Lanes<W> least = block.value[0] + loadLanes<W>(weights);
+    Lanes<W> largest = loadLanes<W>(weights) + block.negatedValue[0];
     for (std::int32_t x = 1; x < V; ++x) {
-        least = minLanes<W>(least, block.value[x] + loadLanes<W>(&weights[x * kLanes]));
+        largest = maxLanes<W>(largest, loadLanes<W>(&weights[x * kLanes]) + block.negatedValue[x]);
     }
-    return least;
+    return largest;
 }
 
 // The rows judged for the block: those with a zero in column j1.
@@ -213,8 +225,8 @@ VELDRIM_INLINE bool blockImproves(const SweepTables& t, const Block<W, V>& block
         for (std::uint64_t rows = rowsToJudge(t, rowsInUse, j1, half); rows != 0;
              rows &= rows - 1) {
             const std::int32_t i2 = half * 64 + __builtin_ctzll(rows);
-            const Lanes<W> limit = splatLanes<W>(rowThreshold(t, block.base, i1, i2, j1));
-            any |= rowMinimum<W, V>(t, block, i2) < limit;
+            const Lanes<W> limit = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
+            any |= rowMaximum<W, V>(t, block, i2) > limit;
         }
     }
     return anyLane(any);
@@ -251,8 +263,8 @@ VELDRIM_INLINE void applyMove(RunState& s, std::int32_t i1, std::int32_t i2, std
 template <int W, int V>
 VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, std::int32_t i1,
                                 std::int32_t i2, std::int32_t j1) {
-    const Lanes<W> limit = splatLanes<W>(rowThreshold(t, block.base, i1, i2, j1));
-    return anyLane(rowMinimum<W, V>(t, block, i2) < limit);
+    const Lanes<W> limit = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
+    return anyLane(rowMaximum<W, V>(t, block, i2) > limit);
 }
 
 // Levels 3 and 4 of the block (i1, j1), which holds an improving candidate (by 4
@@ -262,24 +274,28 @@ VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, 
 // the move. Under it the first improving column drawn is the move. `state` is
 // the generator at the start of the block.
 template <int W, int V>
-VELDRIM_INLINE void descendInBlock(RunState& s, const Block<W, V>& block, std::int32_t i1,
+VELDRIM_INLINE bool descendInBlock(RunState& s, const Block<W, V>& block, std::int32_t i1,
                                    std::int32_t j1, std::uint32_t state) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
     const SweepTables& t = s.tables;
     DrawMask rowList = fullMask(s.v);
-    std::int32_t i2;
-    for (;;) {
-        i2 = drawFromMask(rowList, state);
-        if (i2 == i1) continue;  // level 4 is not entered for it
-        if (!hasBit(t.columnRows[j1], i2) && rowImproves<W, V>(t, block, i1, i2, j1)) break;
+    std::int32_t i2 = -1;
+    for (std::int32_t p3 = 0; p3 < s.v; ++p3) {
+        const std::int32_t row = drawFromMask(rowList, state);
+        if (row == i1) continue;  // level 4 is not entered for it
+        if (!hasBit(t.columnRows[j1], row) && rowImproves<W, V>(t, block, i1, row, j1)) {
+            i2 = row;
+            break;
+        }
         state = applyJump(t.columnsJump, state);
     }
+    if (i2 < 0) return false;
 
     // The columns are drawn as the plain sweep draws them, and the first whose
     // lane passes is the move; one exists, since the row holds an improving
     // candidate.
     std::int16_t improving[kTableLanes];
-    const Lanes<W> limit = splatLanes<W>(rowThreshold(t, block.base, i1, i2, j1));
+    const Lanes<W> limit = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
     for (std::int32_t x = 0; x < V; ++x) {
         storeLanes<W>(&improving[x * kLanes], improvingLanes<W, V>(t, block, i2, x, limit));
     }
@@ -288,7 +304,7 @@ VELDRIM_INLINE void descendInBlock(RunState& s, const Block<W, V>& block, std::i
         const std::int32_t j2 = drawFromMask(columnList, state);
         if (improving[j2] != 0) {
             applyMove<W>(s, i1, i2, j1, j2);
-            return;
+            return true;
         }
     }
 }
@@ -331,6 +347,10 @@ VELDRIM_INLINE void sweepBody(RunState& s) {
             continue;
         }
         bool moved = false;
+        // Whether the last block judged after the pass's first move held one: in
+        // the first sweeps of a descent most blocks do, and a block expected to
+        // hold one goes straight to its draws, which find out as they go.
+        bool lastMoved = false;
         DrawMask firstColumns = fullMask(b);
         for (std::int32_t p2 = 0; p2 < b; ++p2) {
             const std::int32_t j1 = drawFromMask(firstColumns, state);
@@ -342,11 +362,17 @@ VELDRIM_INLINE void sweepBody(RunState& s) {
             if (!moved && hasBit(idle, j1)) continue;
             Block<W, V> block;
             prepareBlock<W, V>(t, i1, j1, block);
+            if (moved && lastMoved) {
+                lastMoved = descendInBlock<W, V>(s, block, i1, j1, blockStart);
+                continue;
+            }
             if ((moved || j1 != first) && !blockImproves<W, V>(t, block, rowsInUse, i1, j1)) {
+                lastMoved = false;
                 continue;
             }
             descendInBlock<W, V>(s, block, i1, j1, blockStart);
             moved = true;
+            lastMoved = true;
         }
     }
     seedRandom(state);

@@ -1,6 +1,5 @@
 #include "search/sweep_tables.hpp"
 
-#include <cassert>
 #include <cstring>
 
 #include "search/draw_mask.hpp"
@@ -22,20 +21,11 @@ VELDRIM_INLINE std::int32_t countDifferent(const std::uint64_t* a, const std::ui
     return __builtin_popcountll(a[0] ^ b[0]) + __builtin_popcountll(a[1] ^ b[1]);
 }
 
-// -1 in the lanes of zeros, 0 in those of ones and in the lanes from b on: one
-// comparison (a test for "below the offset" would take two).
+// -1 in the lanes of zeros, 0 in those of ones and in the lanes from b on: the
+// sign of each lane.
 template <int W>
 VELDRIM_INLINE Lanes<W> zerosOf(Lanes<W> weights) {
-    return weights > splatLanes<W>(kZeroCellOffset - 1);
-}
-
-// `change` with the sign of each cell applied: +change in the lanes of zeros,
-// where the table holds R + offset, and -change in those of ones, where it holds
-// -R. With `zeros` -1 or 0 in each lane, zeros - (c ^ zeros) is c or -c:
-// -1 - (c ^ -1) = -1 - (-c - 1) = c, and 0 - (c ^ 0) = -c. No multiply.
-template <int W>
-VELDRIM_INLINE Lanes<W> signedByCell(Lanes<W> change, Lanes<W> zeros) {
-    return zeros - (change ^ zeros);
+    return weights < Lanes<W>{};
 }
 
 // 0, 1, 2, ... in the lanes of a table row, to pick lanes by their column.
@@ -49,10 +39,9 @@ inline constexpr LaneColumns kLaneColumns{};
 
 // The shifting rows k with e(k) = E (+1 rising, -1 falling), each in one go:
 // R(k, .) gains E c in every lane, R(k, j1) also gains d = lambda(k, i2) -
-// lambda(k, i1) and R(k, j2) loses it (the cells: a zero at j1 and a one at j2
-// for a rising row, so both entries gain E d; the opposite for a falling row),
-// and the concurrences shift. Returns the sum of the rows' zero masks, lane by
-// lane.
+// lambda(k, i1) and R(k, j2) loses it, and the concurrences shift. Returns the
+// sum of the rows' zero masks, lane by lane, taken from the values before the
+// update (after it a one of R = 0 may read -1 for a moment).
 template <int W, int V, int E>
 VELDRIM_INLINE void shiftRows(SweepTables& t, const std::uint64_t* rows, std::int32_t i1,
                               std::int32_t i2, std::int32_t j1, std::int32_t j2,
@@ -71,13 +60,12 @@ VELDRIM_INLINE void shiftRows(SweepTables& t, const std::uint64_t* rows, std::in
             std::int16_t* wk = t.cellWeight[k];
             for (std::int32_t x = 0; x < V; ++x) {
                 const Lanes<W> weights = loadLanes<W>(&wk[x * kLanes]);
-                const Lanes<W> zeros = zerosOf<W>(weights);
-                storeLanes<W>(&wk[x * kLanes], weights + signedByCell<W>(changeTimesE[x], zeros));
-                sum[x] += zeros;
+                storeLanes<W>(&wk[x * kLanes], weights + changeTimesE[x]);
+                sum[x] += zerosOf<W>(weights);
             }
             const std::int32_t d = lambda2[k] - lambda1[k];
-            wk[j1] = static_cast<std::int16_t>(wk[j1] + E * d);
-            wk[j2] = static_cast<std::int16_t>(wk[j2] + E * d);
+            wk[j1] = static_cast<std::int16_t>(wk[j1] + d);
+            wk[j2] = static_cast<std::int16_t>(wk[j2] - d);
             std::int16_t* lambdaK = t.concurrence[k];
             lambdaK[i1] = lambda1[k] = static_cast<std::int16_t>(lambda1[k] + E);
             lambdaK[i2] = lambda2[k] = static_cast<std::int16_t>(lambda2[k] - E);
@@ -86,20 +74,17 @@ VELDRIM_INLINE void shiftRows(SweepTables& t, const std::uint64_t* rows, std::in
     for (std::int32_t x = 0; x < V; ++x) zeroSum[x] = sum[x];
 }
 
-// The third rows k that do not shift (M[k][j1] = M[k][j2] = ONE): R(k, j1) gains
-// d = lambda(k, i2) - lambda(k, i1) and R(k, j2) loses it, with the sign of their
-// common state.
-template <int ONE>
+// The third rows k that do not shift: R(k, j1) gains d = lambda(k, i2) -
+// lambda(k, i1) and R(k, j2) loses it.
 VELDRIM_INLINE void keepRows(SweepTables& t, const std::uint64_t* rows, std::int32_t i1,
                              std::int32_t i2, std::int32_t j1, std::int32_t j2) {
-    constexpr std::int32_t kSign = ONE != 0 ? -1 : 1;
     const std::int16_t* lambda1 = t.concurrence[i1];
     const std::int16_t* lambda2 = t.concurrence[i2];
     for (std::int32_t half = 0; half < 2; ++half) {
         for (std::uint64_t w = rows[half]; w != 0; w &= w - 1) {
             const std::int32_t k = half * 64 + __builtin_ctzll(w);
             std::int16_t* wk = t.cellWeight[k];
-            const std::int32_t d = kSign * (lambda2[k] - lambda1[k]);
+            const std::int32_t d = lambda2[k] - lambda1[k];
             wk[j1] = static_cast<std::int16_t>(wk[j1] + d);
             wk[j2] = static_cast<std::int16_t>(wk[j2] - d);
         }
@@ -123,8 +108,7 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
     // i1 and i2, in two sets by the sign of e; the others keep them.
     std::uint64_t rising[2];   // e = +1: a one in j2, a zero in j1
     std::uint64_t falling[2];  // e = -1: a one in j1, a zero in j2
-    std::uint64_t both[2];     // ones in j1 and j2
-    std::uint64_t neither[2];  // zeros in j1 and j2
+    std::uint64_t keeping[2];  // the same cell in j1 and j2
     const DrawMask allRows = fullMask(v);
     const std::uint64_t inUseRows[2] = {allRows.low, allRows.high};
     for (std::int32_t half = 0; half < 2; ++half) {
@@ -135,8 +119,7 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
         const std::uint64_t in2 = t.columnRows[j2][half];
         rising[half] = in2 & ~in1 & third;
         falling[half] = in1 & ~in2 & third;
-        both[half] = in1 & in2 & third;
-        neither[half] = ~in1 & ~in2 & third;
+        keeping[half] = ~(in1 ^ in2) & third;
     }
     const std::int32_t risingCount =
         __builtin_popcountll(rising[0]) + __builtin_popcountll(rising[1]);
@@ -145,59 +128,53 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
 
     std::int16_t* w1 = t.cellWeight[i1];
     std::int16_t* w2 = t.cellWeight[i2];
-    // pair: -1 in the lanes j1 and j2, where rows i1 and i2 change. Before the
-    // move M[i1] - M[i2] is +1 at j1 and -1 at j2; after it the opposite, and the
-    // same as before everywhere else, so c is M[i1] - M[i2] negated in those two
-    // lanes. Lanes from b on hold 0, marked as ones in both rows.
-    Lanes<W> pair[V];
+    // at1, at2: -1 in the lane j1, j2. Before the move M[i1] - M[i2] is +1 at j1
+    // and -1 at j2; after it the opposite, and the same as before everywhere
+    // else, so c is M[i1] - M[i2] negated in those two lanes. With M = 1 + zeros
+    // lane by lane, M[i1] - M[i2] = zeros1 - zeros2; lanes from b on give 0.
+    Lanes<W> at1[V];
+    Lanes<W> at2[V];
     Lanes<W> inUse[V];
     Lanes<W> change[V];
     Lanes<W> negatedChange[V];
     for (std::int32_t x = 0; x < V; ++x) {
         const Lanes<W> column = loadLanes<W>(&kLaneColumns.column[x * kLanes]);
-        pair[x] = (column == splatLanes<W>(j1)) | (column == splatLanes<W>(j2));
+        at1[x] = column == splatLanes<W>(j1);
+        at2[x] = column == splatLanes<W>(j2);
         inUse[x] = column < splatLanes<W>(b);
-        // M[i1] - M[i2] = (1 + zeros1) - (1 + zeros2).
+        const Lanes<W> pair = at1[x] | at2[x];
         const Lanes<W> before =
             zerosOf<W>(loadLanes<W>(&w1[x * kLanes])) - zerosOf<W>(loadLanes<W>(&w2[x * kLanes]));
-        change[x] = (before ^ pair[x]) - pair[x];
+        change[x] = (before ^ pair) - pair;
         negatedChange[x] = -change[x];
     }
 
     // Each shifting row k: lambda(k, i1) moves by e(k) and lambda(k, i2) by -e(k),
-    // which adds e(k) c to R(k, .). With M[k] = 1 + zeros lane by lane,
-    // S = (rising count + sum of rising zeros) - (falling count + falling zeros).
-    // Rows i1 and i2 are left to the end: their four cells are read here only as
-    // concurrences, lambda(k, i1) and lambda(k, i2), which they do not change.
+    // which adds e(k) c to R(k, .). S = (rising count + sum of rising zeros) -
+    // (falling count + sum of falling zeros). Rows i1 and i2 come last: their
+    // cells are read here only as concurrences, which the move does not change.
     Lanes<W> risingZeros[V];
     Lanes<W> fallingZeros[V];
     shiftRows<W, V, 1>(t, rising, i1, i2, j1, j2, change, risingZeros);
     shiftRows<W, V, -1>(t, falling, i1, i2, j1, j2, negatedChange, fallingZeros);
-    keepRows<1>(t, both, i1, i2, j1, j2);
-    keepRows<0>(t, neither, i1, i2, j1, j2);
+    keepRows(t, keeping, i1, i2, j1, j2);
 
     // Rows i1 and i2. R(i1, .) gains S and R(i2, .) loses it (lanes from b on are
-    // kept at 0: every row marks them as ones, so S holds counts there that mean
-    // nothing). The pair's own part: R(i1, j1) and R(i2, j2) gain lambda(i1, i2)
-    // (row i2 left j2 and entered j1), R(i1, j2) and R(i2, j1) lose it. The four
-    // cells change state, w -> offset - w, and take the signs of their new states:
-    // zero at (i1, j1) and (i2, j2), one at the others, so that each of the four
-    // gains lambda(i1, i2).
-    const Lanes<W> offset = splatLanes<W>(kZeroCellOffset);
-    const Lanes<W> lambda = splatLanes<W>(lambda12);
+    // kept at 0: every row reads as a one there, so S holds counts there that
+    // mean nothing). The pair's own part: R(i1, j1) and R(i2, j2) gain
+    // lambda(i1, i2) (row i2 left j2 and entered j1), R(i1, j2) and R(i2, j1)
+    // lose it. And the four cells change state: (i1, j1) and (i2, j2) become
+    // zeros and lose kZeroCellShift, (i1, j2) and (i2, j1) become ones and gain it.
+    const Lanes<W> intoZero = splatLanes<W>(lambda12 - kZeroCellShift);
+    const Lanes<W> intoOne = splatLanes<W>(kZeroCellShift - lambda12);
     const Lanes<W> counts = splatLanes<W>(risingCount - fallingCount);
     for (std::int32_t x = 0; x < V; ++x) {
-        const Lanes<W> s1 = (counts + risingZeros[x] - fallingZeros[x]) & inUse[x];
-        const Lanes<W> old1 = loadLanes<W>(&w1[x * kLanes]);
-        const Lanes<W> old2 = loadLanes<W>(&w2[x * kLanes]);
-        const Lanes<W> flipped1 = pair[x] ? offset - old1 : old1;
-        const Lanes<W> flipped2 = pair[x] ? offset - old2 : old2;
-        storeLanes<W>(&w1[x * kLanes],
-                      flipped1 + signedByCell<W>(s1, zerosOf<W>(flipped1)) + (pair[x] & lambda));
-        storeLanes<W>(&w2[x * kLanes],
-                      flipped2 + signedByCell<W>(-s1, zerosOf<W>(flipped2)) + (pair[x] & lambda));
+        const Lanes<W> sum = (counts + risingZeros[x] - fallingZeros[x]) & inUse[x];
+        storeLanes<W>(&w1[x * kLanes], loadLanes<W>(&w1[x * kLanes]) + sum + (at1[x] & intoZero) +
+                                           (at2[x] & intoOne));
+        storeLanes<W>(&w2[x * kLanes], loadLanes<W>(&w2[x * kLanes]) - sum + (at1[x] & intoOne) +
+                                           (at2[x] & intoZero));
     }
-
     flipBit(t.columnRows[j1], i1);
     flipBit(t.columnRows[j1], i2);
     flipBit(t.columnRows[j2], i1);
@@ -214,13 +191,21 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
     std::int16_t* d1 = t.distance[j1];
     std::int16_t* d2 = t.distance[j2];
     for (std::int32_t x = 0; x < V; ++x) {
-        const Lanes<W> twice = (change[x] + change[x]) & ~pair[x];
+        const Lanes<W> twice = (change[x] + change[x]) & ~(at1[x] | at2[x]);
         storeLanes<W>(&d1[x * kLanes], loadLanes<W>(&d1[x * kLanes]) + twice);
         storeLanes<W>(&d2[x * kLanes], loadLanes<W>(&d2[x * kLanes]) - twice);
     }
-    for (std::int32_t j = 0; j < b; ++j) {
-        t.distance[j][j1] = d1[j];
-        t.distance[j][j2] = d2[j];
+    // Only the columns where rows i1 and i2 now differ, other than j1 and j2,
+    // have c(j) != 0 and so a new distance to j1 and j2; about half of them.
+    for (std::int32_t half = 0; half < 2; ++half) {
+        std::uint64_t changed = t.rowColumns[i1][half] ^ t.rowColumns[i2][half];
+        if (j1 >> 6 == half) changed &= ~(std::uint64_t{1} << (j1 & 63));
+        if (j2 >> 6 == half) changed &= ~(std::uint64_t{1} << (j2 & 63));
+        for (; changed != 0; changed &= changed - 1) {
+            const std::int32_t j = half * 64 + __builtin_ctzll(changed);
+            t.distance[j][j1] = d1[j];
+            t.distance[j][j2] = d2[j];
+        }
     }
 }
 
@@ -262,7 +247,7 @@ void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, 
                 if (m.cells[i][j] != 0) r += t.concurrence[k][i];
             }
             t.cellWeight[k][j] =
-                static_cast<std::int16_t>(m.cells[k][j] != 0 ? -r : r + kZeroCellOffset);
+                static_cast<std::int16_t>(m.cells[k][j] != 0 ? r : r - kZeroCellShift);
         }
     }
     for (std::int32_t j = 0; j < b; ++j) {
@@ -292,12 +277,12 @@ void copySweepTables(const SweepTables& from, SweepTables& to, std::int32_t v, s
 
 std::int32_t deltaFromTables(const SweepTables& t, std::int32_t i1, std::int32_t i2,
                              std::int32_t j1, std::int32_t j2) {
-    // Ones at (i1, j1) and (i2, j2) hold -R; zeros at (i1, j2) and (i2, j1) hold
-    // R + offset.
-    const std::int32_t r21 = t.cellWeight[i2][j1] - kZeroCellOffset;
-    const std::int32_t r22 = -t.cellWeight[i2][j2];
-    const std::int32_t r11 = -t.cellWeight[i1][j1];
-    const std::int32_t r12 = t.cellWeight[i1][j2] - kZeroCellOffset;
+    // Ones at (i1, j1) and (i2, j2) hold R; zeros at (i1, j2) and (i2, j1) hold
+    // R - shift.
+    const std::int32_t r21 = t.cellWeight[i2][j1] + kZeroCellShift;
+    const std::int32_t r22 = t.cellWeight[i2][j2];
+    const std::int32_t r11 = t.cellWeight[i1][j1];
+    const std::int32_t r12 = t.cellWeight[i1][j2] + kZeroCellShift;
     return r21 - r22 - r11 + r12 - 2 * t.concurrence[i1][i2] + t.distance[j1][j2] - 2;
 }
 

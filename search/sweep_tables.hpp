@@ -9,15 +9,18 @@
 namespace veldrim {
 
 // Lanes in a table row: room for every column, and a whole number of vectors of
-// either width (7 of 16 lanes, 14 of 8 lanes), so that a vector never straddles
-// two rows. 112 lanes of 2 bytes make rows of 224 bytes, a multiple of 32, so
-// that no 32-byte load from an aligned table crosses a cache line.
-inline constexpr std::int32_t kTableLanes = 112;
+// either width (8 of 16 lanes, 16 of 8 lanes), so that a vector never straddles
+// two rows. 128 lanes of 2 bytes make rows of 256 bytes: a row's offset is its
+// index shifted by 8, one instruction in the hottest loop, where 224-byte rows
+// (7 vectors of 16 lanes, just enough) took three.
+inline constexpr std::int32_t kTableLanes = 128;
 static_assert(kTableLanes >= kMaxColumns && kTableLanes % 16 == 0);
 
-// The offset that sets the weights of zero cells apart from those of ones in
-// cellWeight; see there.
-inline constexpr std::int32_t kZeroCellOffset = 8192;
+// What sets the weights of zero cells apart from those of ones in cellWeight;
+// see there. It must exceed 7400 + 7602 = 15002, the largest R plus the largest
+// row threshold of the engine, so that a zero of the second row never passes a
+// row's test; 2^14.
+inline constexpr std::int32_t kZeroCellShift = 16384;
 
 // What the fast sweep keeps current about the working matrix M (v rows, b
 // columns), so that the change of Q of any candidate costs a few table reads
@@ -31,15 +34,15 @@ inline constexpr std::int32_t kZeroCellOffset = 8192;
 // and at most v - 1 rows i count in R(k, j), so 0 <= R(k, j) <= (v - 1) b <=
 // 74 * 100 = 7400; 0 <= H(j, l) <= v <= 75; lambda <= b <= 100.
 struct SweepTables {
-    // R(k, j) held with the cell's state in its sign:
-    //   -R(k, j)                    where M[k][j] is a one   (-7400 .. 0)
-    //   R(k, j) + kZeroCellOffset   where M[k][j] is a zero  (8192 .. 15592)
+    // R(k, j) held with the cell's state:
+    //   R(k, j)                     where M[k][j] is a one   (0 .. 7400)
+    //   R(k, j) - kZeroCellShift    where M[k][j] is a zero  (-16384 .. -8984)
     //   0                           in the lanes from b on, like a one of weight 0
-    // so that a value below kZeroCellOffset marks a one, and a row i2 tested as
-    // the second row of a candidate contributes -R(i2, j2) exactly where a move can
-    // put its one of column j2, and a large value, which no candidate passes,
-    // everywhere else. A cell that changes state maps its value w to
-    // kZeroCellOffset - w, whichever way it changes.
+    // so that the sign marks the zeros; a row i2 tested as the second row of a
+    // candidate brings R(i2, j2) exactly where a move can put its one of column
+    // j2, and at most -8984, which no candidate passes, everywhere else; and a
+    // change of R is the same addition whatever the cell holds. A cell that
+    // changes state gains or loses kZeroCellShift.
     alignas(64) std::int16_t cellWeight[kMaxRows][kTableLanes];
     // H(j, l) for columns j, l < b; 0 in the lanes from b on. Symmetric.
     alignas(64) std::int16_t distance[kMaxColumns][kTableLanes];
