@@ -54,15 +54,17 @@ inline constexpr ByteSelectTable kByteSelect{};
 
 // Position of the r-th set bit (from 0) of w; w holds more than r set bits. Halves
 // the word down to the byte that holds the bit, then looks it up. Which half holds
-// it cannot be predicted, so each step selects without a branch.
+// it cannot be predicted, so each step selects by a mask, not by a branch (the
+// compilers turn a conditional here into a jump that is mispredicted about
+// every other time).
 inline std::int32_t selectBit(std::uint64_t w, std::int32_t r) {
     std::int32_t base = 0;
     for (std::int32_t width = 32; width >= 8; width >>= 1) {
         const std::int32_t c = __builtin_popcountll(w & ((std::uint64_t{1} << width) - 1));
-        const bool above = r >= c;
-        r -= above ? c : 0;
-        w = above ? w >> width : w;
-        base += above ? width : 0;
+        const std::int32_t above = -static_cast<std::int32_t>(r >= c);  // -1 or 0
+        r -= c & above;
+        w >>= width & above;
+        base += width & above;
     }
     return base + kByteSelect.position[w & 0xFF][r];
 }
@@ -79,16 +81,15 @@ inline std::int32_t drawPosition(std::uint32_t& state, std::int32_t count) {
 inline std::int32_t drawFromMask(DrawMask& mask, std::uint32_t& state) {
     const std::int32_t r = drawPosition(state, mask.count);
     const std::int32_t lowCount = __builtin_popcountll(mask.low);
-    std::int32_t item;
-    if (r < lowCount) {
-        item = selectBit(mask.low, r);
-        mask.low &= ~(std::uint64_t{1} << item);
-    } else {
-        item = 64 + selectBit(mask.high, r - lowCount);
-        mask.high &= ~(std::uint64_t{1} << (item - 64));
-    }
+    // Which word holds the item, as a mask: all ones for the high word.
+    const std::uint64_t high = -static_cast<std::uint64_t>(r >= lowCount);
+    const std::uint64_t word = (mask.high & high) | (mask.low & ~high);
+    const std::int32_t bit = selectBit(word, r - (lowCount & static_cast<std::int32_t>(high)));
+    const std::uint64_t taken = std::uint64_t{1} << bit;
+    mask.low &= ~(taken & ~high);
+    mask.high &= ~(taken & high);
     --mask.count;
-    return item;
+    return bit + (64 & static_cast<std::int32_t>(high));
 }
 
 }  // namespace veldrim

@@ -244,7 +244,7 @@ void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, 
         for (std::int32_t j = 0; j < b; ++j) {
             std::int32_t r = 0;
             for (std::int32_t i = 0; i < v; ++i) {
-                if (m.cells[i][j] != 0) r += t.concurrence[k][i];
+                r += m.cells[i][j] != 0 ? t.concurrence[k][i] : 0;
             }
             t.cellWeight[k][j] =
                 static_cast<std::int16_t>(m.cells[k][j] != 0 ? r : r - kZeroCellShift);
