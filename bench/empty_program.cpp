@@ -1,3 +1,3 @@
 // The floor against which the program's start-up is measured: a C++ program that
-// does nothing, built by the same compiler and linked as it links by default.
+// does nothing, built by the same compiler and linked the same way.
 int main() { return 0; }
