@@ -187,14 +187,19 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
 
     // Only the columns where rows i1 and i2 now differ, other than j1 and j2,
     // have c(j) != 0 and so a new distance to j1 and j2; about half of them.
+    // The new values are read into locals first: the stores into the table could
+    // alias rows j1 and j2, and the compilers would work out their addresses anew.
     for (std::int32_t half = 0; half < 2; ++half) {
         std::uint64_t changed = t.rowColumns[i1][half] ^ t.rowColumns[i2][half];
         if (j1 >> 6 == half) changed &= ~(std::uint64_t{1} << (j1 & 63));
         if (j2 >> 6 == half) changed &= ~(std::uint64_t{1} << (j2 & 63));
         for (; changed != 0; changed &= changed - 1) {
             const std::int32_t j = half * 64 + __builtin_ctzll(changed);
-            t.distance[j][j1] = d1[j];
-            t.distance[j][j2] = d2[j];
+            const std::int16_t h1 = d1[j];
+            const std::int16_t h2 = d2[j];
+            std::int16_t* row = t.distance[j];
+            row[j1] = h1;
+            row[j2] = h2;
         }
     }
 }
