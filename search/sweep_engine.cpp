@@ -121,11 +121,21 @@
 //    changes state adds or takes away that constant. The third rows fall into
 //    three sets by their cells in j1 and j2, which the move leaves as they are:
 //    rising (0, 1), falling (1, 0), and those that keep their concurrences; e
-//    is fixed within a set, so each set is one loop without tests. With the
-//    table's zero mask z(k) (-1 at a zero, from the sign), M[k] = 1 + z(k) lane
-//    by lane, so S is the number of rising rows less the falling ones plus
-//    their sums of z. Every update adds the exact difference of integers; the
-//    tests compare the tables with a fresh build after every sweep.
+//    is fixed within a set, so each set is one loop without tests. S needs no
+//    pass over the shifting rows: with n(j) the number of ones in column j and
+//    n = n(j2) - n(j1), before the move
+//      S(j) = (n + H(j1, j) - H(j2, j)) / 2 + M[i1][j] - M[i2][j].
+//    Proof. Rows with e(k) = 0 add nothing, so S(j) is the sum over third rows
+//    k of (M[k][j2] - M[k][j1]) M[k][j]. Over all rows this sum is
+//    C(j2, j) - C(j1, j), with C(j, l) the number of rows holding a one in both
+//    columns; since H(j, l) = n(j) + n(l) - 2 C(j, l), that is
+//    (n + H(j1, j) - H(j2, j)) / 2 (also for j = j1 and j = j2, as H(j, j) = 0
+//    and C(j, j) = n(j)), and the numerator is even. Row i1 adds (0 - 1)
+//    M[i1][j] to it and row i2 adds (1 - 0) M[i2][j]; taking them away gives
+//    the formula. And n is the number of rising rows less the falling ones:
+//    rows i1 and i2 each hold one one in the pair of columns. Every update adds
+//    the exact difference of integers; the tests compare the tables with a
+//    fresh build after every sweep.
 
 #include "search/sweep_engine.hpp"
 

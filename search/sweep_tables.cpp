@@ -39,19 +39,12 @@ inline constexpr LaneColumns kLaneColumns{};
 
 // The shifting rows k with e(k) = E (+1 rising, -1 falling), each in one go:
 // R(k, .) gains E c in every lane, R(k, j1) also gains d = lambda(k, i2) -
-// lambda(k, i1) and R(k, j2) loses it, and the concurrences shift. Returns the
-// sum of the rows' zero masks, lane by lane, taken from the values before the
-// update (after it a one of R = 0 may read -1 for a moment).
+// lambda(k, i1) and R(k, j2) loses it, and the concurrences shift.
 template <int W, int V, int E>
 VELDRIM_INLINE void shiftRows(SweepTables& t, const std::uint64_t* rows, std::int32_t i1,
                               std::int32_t i2, std::int32_t j1, std::int32_t j2,
-                              const Lanes<W>* changeTimesE, Lanes<W>* zeroSum) {
+                              const Lanes<W>* change) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
-    // Summed in a local array, which the compilers keep in registers: the table
-    // rows are 16-bit values too, so a sum held behind the pointer could alias
-    // them and would go through memory at every row.
-    Lanes<W> sum[V];
-    for (std::int32_t x = 0; x < V; ++x) sum[x] = Lanes<W>{};
     std::int16_t* lambda1 = t.concurrence[i1];
     std::int16_t* lambda2 = t.concurrence[i2];
     for (std::int32_t half = 0; half < 2; ++half) {
@@ -60,8 +53,7 @@ VELDRIM_INLINE void shiftRows(SweepTables& t, const std::uint64_t* rows, std::in
             std::int16_t* wk = t.cellWeight[k];
             for (std::int32_t x = 0; x < V; ++x) {
                 const Lanes<W> weights = loadLanes<W>(&wk[x * kLanes]);
-                storeLanes<W>(&wk[x * kLanes], weights + changeTimesE[x]);
-                sum[x] += zerosOf<W>(weights);
+                storeLanes<W>(&wk[x * kLanes], E > 0 ? weights + change[x] : weights - change[x]);
             }
             const std::int32_t d = lambda2[k] - lambda1[k];
             wk[j1] = static_cast<std::int16_t>(wk[j1] + d);
@@ -71,7 +63,6 @@ VELDRIM_INLINE void shiftRows(SweepTables& t, const std::uint64_t* rows, std::in
             lambdaK[i2] = lambda2[k] = static_cast<std::int16_t>(lambda2[k] - E);
         }
     }
-    for (std::int32_t x = 0; x < V; ++x) zeroSum[x] = sum[x];
 }
 
 // The third rows k that do not shift: R(k, j1) gains d = lambda(k, i2) -
@@ -126,55 +117,65 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
     const std::int32_t fallingCount =
         __builtin_popcountll(falling[0]) + __builtin_popcountll(falling[1]);
 
-    std::int16_t* w1 = t.cellWeight[i1];
-    std::int16_t* w2 = t.cellWeight[i2];
+    // One pass over the vectors of rows i1 and i2 and of the distance rows of j1
+    // and j2, before any third row changes (the third rows' updates read none of
+    // these rows, only concurrences, which this pass leaves as they are).
+    //
     // at1, at2: -1 in the lane j1, j2. Before the move M[i1] - M[i2] is +1 at j1
     // and -1 at j2; after it the opposite, and the same as before everywhere
     // else, so c is M[i1] - M[i2] negated in those two lanes. With M = 1 + zeros
     // lane by lane, M[i1] - M[i2] = zeros1 - zeros2; lanes from b on give 0.
-    Lanes<W> at1[V];
-    Lanes<W> at2[V];
-    Lanes<W> inUse[V];
-    Lanes<W> change[V];
-    Lanes<W> negatedChange[V];
-    for (std::int32_t x = 0; x < V; ++x) {
-        const Lanes<W> column = loadLanes<W>(&kLaneColumns.column[x * kLanes]);
-        at1[x] = column == splatLanes<W>(j1);
-        at2[x] = column == splatLanes<W>(j2);
-        inUse[x] = column < splatLanes<W>(b);
-        const Lanes<W> pair = at1[x] | at2[x];
-        const Lanes<W> before =
-            zerosOf<W>(loadLanes<W>(&w1[x * kLanes])) - zerosOf<W>(loadLanes<W>(&w2[x * kLanes]));
-        change[x] = (before ^ pair) - pair;
-        negatedChange[x] = -change[x];
-    }
-
-    // Each shifting row k: lambda(k, i1) moves by e(k) and lambda(k, i2) by -e(k),
-    // which adds e(k) c to R(k, .). S = (rising count + sum of rising zeros) -
-    // (falling count + sum of falling zeros). Rows i1 and i2 come last: their
-    // cells are read here only as concurrences, which the move does not change.
-    Lanes<W> risingZeros[V];
-    Lanes<W> fallingZeros[V];
-    shiftRows<W, V, 1>(t, rising, i1, i2, j1, j2, change, risingZeros);
-    shiftRows<W, V, -1>(t, falling, i1, i2, j1, j2, negatedChange, fallingZeros);
-    keepRows(t, keeping, i1, i2, j1, j2);
-
-    // Rows i1 and i2. R(i1, .) gains S and R(i2, .) loses it (lanes from b on are
-    // kept at 0: every row reads as a one there, so S holds counts there that
-    // mean nothing). The pair's own part: R(i1, j1) and R(i2, j2) gain
-    // lambda(i1, i2) (row i2 left j2 and entered j1), R(i1, j2) and R(i2, j1)
-    // lose it. And the four cells change state: (i1, j1) and (i2, j2) become
-    // zeros and lose kZeroCellShift, (i1, j2) and (i2, j1) become ones and gain it.
+    //
+    // S from the distances before the move: S(j) = (n + H(j1, j) - H(j2, j)) / 2
+    // + M[i1][j] - M[i2][j], with n the rising count less the falling one (the
+    // derivation's 7 proves it).
+    //
+    // R(i1, .) gains S and R(i2, .) loses it (lanes from b on are kept at 0: S
+    // holds n / 2 there, which means nothing). The pair's own part: R(i1, j1) and
+    // R(i2, j2) gain lambda(i1, i2) (row i2 left j2 and entered j1), R(i1, j2)
+    // and R(i2, j1) lose it. And the four cells change state: (i1, j1) and
+    // (i2, j2) become zeros and lose kZeroCellShift, (i1, j2) and (i2, j1) become
+    // ones and gain it.
+    //
+    // Column j1 changed in rows i1 (1 -> 0) and i2 (0 -> 1), column j2 the other
+    // way: its distance to a third column j moves by 2 (M[i1][j] - M[i2][j]) = 2 c,
+    // and j2's by -2 c. H(j1, j1), H(j2, j2) and H(j1, j2) stay: the pair's lanes
+    // are left out. The columns j1 and j2 of the other rows follow by symmetry,
+    // below.
+    std::int16_t* w1 = t.cellWeight[i1];
+    std::int16_t* w2 = t.cellWeight[i2];
+    std::int16_t* d1 = t.distance[j1];
+    std::int16_t* d2 = t.distance[j2];
     const Lanes<W> intoZero = splatLanes<W>(lambda12 - kZeroCellShift);
     const Lanes<W> intoOne = splatLanes<W>(kZeroCellShift - lambda12);
     const Lanes<W> counts = splatLanes<W>(risingCount - fallingCount);
+    Lanes<W> change[V];
     for (std::int32_t x = 0; x < V; ++x) {
-        const Lanes<W> sum = (counts + risingZeros[x] - fallingZeros[x]) & inUse[x];
-        storeLanes<W>(&w1[x * kLanes], loadLanes<W>(&w1[x * kLanes]) + sum + (at1[x] & intoZero) +
-                                           (at2[x] & intoOne));
-        storeLanes<W>(&w2[x * kLanes], loadLanes<W>(&w2[x * kLanes]) - sum + (at1[x] & intoOne) +
-                                           (at2[x] & intoZero));
+        const Lanes<W> column = loadLanes<W>(&kLaneColumns.column[x * kLanes]);
+        const Lanes<W> at1 = column == splatLanes<W>(j1);
+        const Lanes<W> at2 = column == splatLanes<W>(j2);
+        const Lanes<W> inUse = column < splatLanes<W>(b);
+        const Lanes<W> pair = at1 | at2;
+        const Lanes<W> weights1 = loadLanes<W>(&w1[x * kLanes]);
+        const Lanes<W> weights2 = loadLanes<W>(&w2[x * kLanes]);
+        const Lanes<W> distance1 = loadLanes<W>(&d1[x * kLanes]);
+        const Lanes<W> distance2 = loadLanes<W>(&d2[x * kLanes]);
+        const Lanes<W> before = zerosOf<W>(weights1) - zerosOf<W>(weights2);
+        change[x] = (before ^ pair) - pair;
+        const Lanes<W> sum = (((counts + distance1 - distance2) >> 1) + before) & inUse;
+        storeLanes<W>(&w1[x * kLanes], weights1 + sum + (at1 & intoZero) + (at2 & intoOne));
+        storeLanes<W>(&w2[x * kLanes], weights2 - sum + (at1 & intoOne) + (at2 & intoZero));
+        const Lanes<W> twice = (change[x] + change[x]) & ~pair;
+        storeLanes<W>(&d1[x * kLanes], distance1 + twice);
+        storeLanes<W>(&d2[x * kLanes], distance2 - twice);
     }
+
+    // Each shifting row k: lambda(k, i1) moves by e(k) and lambda(k, i2) by -e(k),
+    // which adds e(k) c to R(k, .).
+    shiftRows<W, V, 1>(t, rising, i1, i2, j1, j2, change);
+    shiftRows<W, V, -1>(t, falling, i1, i2, j1, j2, change);
+    keepRows(t, keeping, i1, i2, j1, j2);
+
     flipBit(t.columnRows[j1], i1);
     flipBit(t.columnRows[j1], i2);
     flipBit(t.columnRows[j2], i1);
@@ -184,27 +185,21 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
     flipBit(t.rowColumns[i2], j1);
     flipBit(t.rowColumns[i2], j2);
 
-    // Column j1 changed in rows i1 (1 -> 0) and i2 (0 -> 1), column j2 the other
-    // way: its distance to a third column j moves by 2 (M[i1][j] - M[i2][j]) = 2 c,
-    // and j2's by -2 c. H(j1, j1), H(j2, j2) and H(j1, j2) stay: the pair's lanes
-    // are left out. The columns j1 and j2 of the other rows follow by symmetry.
-    std::int16_t* d1 = t.distance[j1];
-    std::int16_t* d2 = t.distance[j2];
-    for (std::int32_t x = 0; x < V; ++x) {
-        const Lanes<W> twice = (change[x] + change[x]) & ~(at1[x] | at2[x]);
-        storeLanes<W>(&d1[x * kLanes], loadLanes<W>(&d1[x * kLanes]) + twice);
-        storeLanes<W>(&d2[x * kLanes], loadLanes<W>(&d2[x * kLanes]) - twice);
-    }
     // Only the columns where rows i1 and i2 now differ, other than j1 and j2,
     // have c(j) != 0 and so a new distance to j1 and j2; about half of them.
+    // The new values are read into locals first: the stores into the table could
+    // alias rows j1 and j2, and the compilers would work out their addresses anew.
     for (std::int32_t half = 0; half < 2; ++half) {
         std::uint64_t changed = t.rowColumns[i1][half] ^ t.rowColumns[i2][half];
         if (j1 >> 6 == half) changed &= ~(std::uint64_t{1} << (j1 & 63));
         if (j2 >> 6 == half) changed &= ~(std::uint64_t{1} << (j2 & 63));
         for (; changed != 0; changed &= changed - 1) {
             const std::int32_t j = half * 64 + __builtin_ctzll(changed);
-            t.distance[j][j1] = d1[j];
-            t.distance[j][j2] = d2[j];
+            const std::int16_t h1 = d1[j];
+            const std::int16_t h2 = d2[j];
+            std::int16_t* row = t.distance[j];
+            row[j1] = h1;
+            row[j2] = h2;
         }
     }
 }

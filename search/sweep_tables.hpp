@@ -8,13 +8,14 @@
 
 namespace veldrim {
 
-// Lanes in a table row: room for every column, and a whole number of vectors of
-// either width (8 of 16 lanes, 16 of 8 lanes), so that a vector never straddles
-// two rows. 128 lanes of 2 bytes make rows of 256 bytes: a row's offset is its
-// index shifted by 8, one instruction in the hottest loop, where 224-byte rows
-// (7 vectors of 16 lanes, just enough) took three.
+// Lanes in a table row: room for every column (and every row, in the rows of
+// concurrences), and a whole number of vectors of either width (8 of 16 lanes,
+// 16 of 8 lanes), so that a vector never straddles two rows. 128 lanes of 2
+// bytes make rows of 256 bytes: a row's offset is its index shifted by 8, one
+// instruction in the hottest loop, where 224-byte rows (7 vectors of 16 lanes,
+// just enough) took three.
 inline constexpr std::int32_t kTableLanes = 128;
-static_assert(kTableLanes >= kMaxColumns && kTableLanes % 16 == 0);
+static_assert(kTableLanes >= kMaxColumns && kTableLanes >= kMaxRows && kTableLanes % 16 == 0);
 
 // What sets the weights of zero cells apart from those of ones in cellWeight;
 // see there. It must exceed 7400 + 7602 = 15002, the largest R plus the largest
@@ -47,7 +48,12 @@ struct SweepTables {
     // H(j, l) for columns j, l < b; 0 in the lanes from b on. Symmetric.
     alignas(64) std::int16_t distance[kMaxColumns][kTableLanes];
     // lambda(k, l) for rows k, l < v; 0 on the diagonal and beyond v. Symmetric.
-    std::int16_t concurrence[kMaxRows][kMaxRows + 1];
+    // Rows of kTableLanes lanes like those of cellWeight, for the same reason: a
+    // row's offset is its index shifted by 8. Judging a row i2 reads
+    // lambda(i1, i2), and under a move each shifting row k writes its row here
+    // as well as its row of weights, which is then found from the same shifted
+    // index; with rows of kMaxRows + 1 lanes each took a multiplication.
+    alignas(64) std::int16_t concurrence[kMaxRows][kTableLanes];
     std::uint64_t columnRows[kMaxColumns][2];  // the rows holding a one in each column
     std::uint64_t rowColumns[kMaxRows][2];     // the columns holding a one in each row
     // The generator advanced over the draws of one (i1, j1) block, of one row i2's
