@@ -11,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +25,7 @@
 #include "search/progress_line.hpp"
 #include "search/sweep_engine.hpp"
 #include "support/engine_run.hpp"
+#include "support/spawn.hpp"
 
 namespace veldrim {
 namespace {
@@ -227,28 +226,12 @@ struct StartUp {
 
 // Wall time of one spawn to its end, in milliseconds; negative when it failed.
 double spawnMs(const char* program) {
-    int input[2];
-    if (pipe(input) != 0) return -1;
-    static const char kAnswers[] = "2 1 1 0\n\n";
-    const bool written =
-        write(input[1], kAnswers, sizeof kAnswers - 1) == static_cast<ssize_t>(sizeof kAnswers - 1);
-    close(input[1]);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, input[0]);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string path = program;
-    char* argv[] = {path.data(), nullptr};
     const auto started = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const bool spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0;
+    const pid_t pid = testing::spawnWithAnswers(program, "2 1 1 0\n\n");
     int status = 0;
-    const bool ended = spawned && waitpid(pid, &status, 0) == pid;
+    const bool ended = pid > 0 && waitpid(pid, &status, 0) == pid;
     const double ms = static_cast<double>(nanosSince(started)) / 1e6;
-    posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
-    if (!written || !ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return ms;
 }
 

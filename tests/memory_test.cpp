@@ -15,8 +15,6 @@
 #include <new>
 #include <string>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +23,7 @@
 #include "search/run_state.hpp"
 #include "search/search_loop.hpp"
 #include "support/engine_run.hpp"
+#include "support/spawn.hpp"
 
 namespace {
 
@@ -156,25 +155,8 @@ TEST(Memory, SearchAllocatesNothing) {
 // The built program over a full-size run, its peak resident memory as the kernel
 // accounts it once the process has ended.
 TEST(Memory, FullSizeRunStaysBelowEightMebibytes) {
-    int input[2];
-    ASSERT_EQ(pipe(input), 0);
-    const std::string answers = "75\n100\n3750\n40\n\n";
-    ASSERT_EQ(write(input[1], answers.data(), answers.size()),
-              static_cast<ssize_t>(answers.size()));
-    close(input[1]);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, input[0]);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    char program[] = VELDRIM_PROGRAM;
-    char* argv[] = {program, nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
-    ASSERT_EQ(spawned, 0);
+    const pid_t pid = testing::spawnWithAnswers(VELDRIM_PROGRAM, "75\n100\n3750\n40\n\n");
+    ASSERT_GT(pid, 0);
 
     int status = 0;
     rusage usage{};
