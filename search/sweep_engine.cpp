@@ -157,14 +157,6 @@ namespace {
 // added to -kNever stays above -32768: any value between will do.
 constexpr std::int32_t kNever = 16000;
 
-VELDRIM_INLINE bool hasBit(const std::uint64_t* set, std::int32_t k) {
-    return ((set[k >> 6] >> (k & 63)) & 1) != 0;
-}
-
-VELDRIM_INLINE void flipBit(std::uint64_t* set, std::int32_t k) {
-    set[k >> 6] ^= std::uint64_t{1} << (k & 63);
-}
-
 // The block (i1, j1): -A' of (T) for each column, in V vectors of W bytes, and
 // the part of the row threshold that is the block's own, R(i1, j1) + 2, with the
 // shift that the row's weight at (i2, j1) brings (its cell is a zero) taken off.

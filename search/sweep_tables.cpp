@@ -9,10 +9,6 @@ namespace veldrim {
 
 namespace {
 
-VELDRIM_INLINE void flipBit(std::uint64_t* set, std::int32_t k) {
-    set[k >> 6] ^= std::uint64_t{1} << (k & 63);
-}
-
 VELDRIM_INLINE std::int32_t countCommon(const std::uint64_t* a, const std::uint64_t* b) {
     return __builtin_popcountll(a[0] & b[0]) + __builtin_popcountll(a[1] & b[1]);
 }

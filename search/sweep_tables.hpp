@@ -63,6 +63,16 @@ struct SweepTables {
     RandomJump passJump;
 };
 
+// Whether index k is in a two-word bit set such as columnRows[j] or rowColumns[i].
+inline bool hasBit(const std::uint64_t* set, std::int32_t k) {
+    return ((set[k >> 6] >> (k & 63)) & 1) != 0;
+}
+
+// Puts index k into a two-word bit set, or takes it out.
+inline void flipBit(std::uint64_t* set, std::int32_t k) {
+    set[k >> 6] ^= std::uint64_t{1} << (k & 63);
+}
+
 // Fills every table from the v x b block of the matrix; every entry outside the
 // shape is 0, so two tables built from the same block are equal byte for byte.
 void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, SweepTables& t);
