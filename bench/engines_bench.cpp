@@ -30,28 +30,14 @@
 namespace veldrim {
 namespace {
 
-// The sweep paths, and the one place that knows how the engine names them.
-struct Path {
-    SweepPath path;
-    const char* name;
-    CandidateSweep sweep;
-};
+using testing::kSweepPaths;
+using testing::NamedSweep;
 
-void sweepGeneric(RunState& s) { sweepOnPath(SweepPath::generic, s); }
-void sweepAvx2(RunState& s) { sweepOnPath(SweepPath::avx2, s); }
-
-const Path kPaths[] = {
-    {SweepPath::generic, "generic", sweepGeneric},
-    {SweepPath::avx2, "avx2", sweepAvx2},
-};
-
-bool pathRuns(const Path& p) { return sweepPathBuilt(p.path) && processorRunsSweepPath(p.path); }
-
-const Path& pathInUse() {
-    for (const Path& p : kPaths) {
+const NamedSweep& pathInUse() {
+    for (const NamedSweep& p : kSweepPaths) {
         if (p.path == sweepPathInUse()) return p;
     }
-    return kPaths[0];
+    return kSweepPaths[0];
 }
 
 // A shape with the sweeps of its whole run, and the sweeps the plain sweep runs.
@@ -255,13 +241,13 @@ struct Results {
     Result fast[std::size(kShapes)];
     Result fastOverPlainSweeps[std::size(kShapes)];
     Result plain[std::size(kShapes)];
-    Result fullSizeOnPath[std::size(kPaths)];
+    Result fullSizeOnPath[std::size(kSweepPaths)];
     Result lineByHand;
     Result lineFormatted;
 };
 
 void registerAll(Results& results) {
-    const Path& inUse = pathInUse();
+    const NamedSweep& inUse = pathInUse();
     for (std::size_t k = 0; k < std::size(kShapes); ++k) {
         const Shape& shape = kShapes[k];
         // At full size the path in use is measured with the other paths below.
@@ -285,13 +271,13 @@ void registerAll(Results& results) {
             &results.fastOverPlainSweeps[k])
             ->Unit(benchmark::kMillisecond);
     }
-    for (std::size_t k = 0; k < std::size(kPaths); ++k) {
-        if (!pathRuns(kPaths[k])) continue;
-        benchmark::RegisterBenchmark(
-            ("path/" + std::string(kPaths[k].name) + "/" + shapeName(kFullSize, kFullSize.sweeps))
-                .c_str(),
-            searchBench, kFullSize, kFullSize.sweeps, kPaths[k].sweep, true,
-            &results.fullSizeOnPath[k])
+    for (std::size_t k = 0; k < std::size(kSweepPaths); ++k) {
+        if (!testing::runsHere(kSweepPaths[k].path)) continue;
+        benchmark::RegisterBenchmark(("path/" + std::string(kSweepPaths[k].name) + "/" +
+                                      shapeName(kFullSize, kFullSize.sweeps))
+                                         .c_str(),
+                                     searchBench, kFullSize, kFullSize.sweeps, kSweepPaths[k].sweep,
+                                     true, &results.fullSizeOnPath[k])
             // Several searches where a search is short, one where it takes seconds.
             ->MinTime(4.0)
             ->Unit(benchmark::kMillisecond);
@@ -340,8 +326,8 @@ void printTable(const Results& results, const StartUp& startUp) {
     const char* inUse = pathInUse().name;
     // The path in use at full size, measured with the other paths.
     const Result* inUseResult = nullptr;
-    for (std::size_t k = 0; k < std::size(kPaths); ++k) {
-        if (kPaths[k].path == pathInUse().path && results.fullSizeOnPath[k].ran) {
+    for (std::size_t k = 0; k < std::size(kSweepPaths); ++k) {
+        if (kSweepPaths[k].path == pathInUse().path && results.fullSizeOnPath[k].ran) {
             inUseResult = &results.fullSizeOnPath[k];
         }
     }
@@ -376,26 +362,26 @@ void printTable(const Results& results, const StartUp& startUp) {
     }
 
     // Paths at full size: each path that runs, against the one in use.
-    for (std::size_t k = 0; k < std::size(kPaths) && inUseResult != nullptr; ++k) {
+    for (std::size_t k = 0; k < std::size(kSweepPaths) && inUseResult != nullptr; ++k) {
         const Result& r = results.fullSizeOnPath[k];
         if (!r.ran || &r == inUseResult) continue;
         const std::string measure =
-            std::string(kPaths[k].name) + " / " + inUse + " path, ms per sweep";
+            std::string(kSweepPaths[k].name) + " / " + inUse + " path, ms per sweep";
         row(measure.c_str(), shapeCell(kFullSize, sweepsPerSearch(r)), figure(msPerSweep(r)),
             figure(msPerSweep(*inUseResult)), figure(msPerSweep(r) / msPerSweep(*inUseResult)),
             "same seed, same sweeps; A " + searches(r) + ", B " + searches(*inUseResult) +
                 (sameOutcome(r, *inUseResult) ? "; same Q, bestQ, generator"
                                               : "; OUTCOMES DIFFER"));
     }
-    for (std::size_t k = 0; k < std::size(kPaths); ++k) {
-        if (!pathRuns(kPaths[k])) {
+    for (std::size_t k = 0; k < std::size(kSweepPaths); ++k) {
+        if (!testing::runsHere(kSweepPaths[k].path)) {
             std::printf("| %s path | not run | | | | not built, or this processor lacks it |\n",
-                        kPaths[k].name);
+                        kSweepPaths[k].name);
         }
     }
 
     // Restart sweeps against ordinary ones, at full size on each path.
-    for (std::size_t k = 0; k < std::size(kPaths); ++k) {
+    for (std::size_t k = 0; k < std::size(kSweepPaths); ++k) {
         const Result& r = results.fullSizeOnPath[k];
         if (!r.ran || r.restart.sweeps == 0 || r.ordinary.sweeps == 0) continue;
         const SweepKind& a = r.restart;
@@ -404,7 +390,7 @@ void printTable(const Results& results, const StartUp& startUp) {
         const double bMs = static_cast<double>(b.nanos) / static_cast<double>(b.sweeps) / 1e6;
         const double aMoves = static_cast<double>(a.moves) / static_cast<double>(a.sweeps);
         const double bMoves = static_cast<double>(b.moves) / static_cast<double>(b.sweeps);
-        const std::string path = kPaths[k].name;
+        const std::string path = kSweepPaths[k].name;
         row(("restart / ordinary sweep (" + path + "), ms per sweep").c_str(),
             shapeCell(kFullSize, sweepsPerSearch(r)), figure(aMs), figure(bMs), figure(aMs / bMs),
             std::to_string(a.sweeps) + " restart sweeps, " + figure(aMoves) + " moves each; " +

@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "search/plain_sweep.hpp"
 #include "support/engine_run.hpp"
 
 namespace {
@@ -42,17 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t seed = 0;
     for (std::size_t k = 0; k < 4; ++k) seed |= byteAt(data, size, 5 + k) << (8 * k);
 
-    const auto plain = testing::runEngine(seed, v, b, u, niter, sweepPlain);
-    for (const auto& path : testing::fastSweepPaths()) {
-        const auto fast = testing::runEngine(seed, v, b, u, niter, path.sweep);
-        const std::string difference = testing::differenceBetween(fast, plain, v, b);
-        if (!difference.empty()) {
-            std::fprintf(stderr,
-                         "fast sweep (%s path) differs from the plain one: v=%d b=%d u=%d "
-                         "Niter=%d seed=%u: %s\n",
-                         path.name, v, b, u, niter, seed, difference.c_str());
-            std::abort();
-        }
+    const std::string difference = testing::differenceFromPlain(seed, v, b, u, niter);
+    if (!difference.empty()) {
+        std::fprintf(stderr,
+                     "the fast sweep differs from the plain one: v=%d b=%d u=%d Niter=%d seed=%u, "
+                     "%s\n",
+                     v, b, u, niter, seed, difference.c_str());
+        std::abort();
     }
     return 0;
 }

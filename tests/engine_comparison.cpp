@@ -10,7 +10,6 @@
 #include <random>
 #include <string>
 
-#include "search/plain_sweep.hpp"
 #include "support/engine_run.hpp"
 
 int main(int argc, char** argv) {
@@ -18,7 +17,6 @@ int main(int argc, char** argv) {
     const long runs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000;
     const unsigned long first = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1;
     std::mt19937 pick(static_cast<std::mt19937::result_type>(first));
-    const auto paths = testing::fastSweepPaths();
     for (long run = 0; run < runs; ++run) {
         // Mostly small shapes, which the plain sweep runs quickly; now and then one
         // with many rows or many columns.
@@ -32,15 +30,11 @@ int main(int argc, char** argv) {
         const int u = static_cast<int>(pick() % (v * b + 1));
         const int niter = static_cast<int>(pick() % 40) - 2;
         const auto seed = static_cast<std::uint32_t>(pick());
-        const auto plain = testing::runEngine(seed, v, b, u, niter, sweepPlain);
-        for (const auto& path : paths) {
-            const auto other = testing::runEngine(seed, v, b, u, niter, path.sweep);
-            const std::string difference = testing::differenceBetween(other, plain, v, b);
-            if (!difference.empty()) {
-                std::printf("DIFFERENT: run %ld, v=%d b=%d u=%d Niter=%d seed=%u, %s path: %s\n",
-                            run, v, b, u, niter, seed, path.name, difference.c_str());
-                return 1;
-            }
+        const std::string difference = testing::differenceFromPlain(seed, v, b, u, niter);
+        if (!difference.empty()) {
+            std::printf("DIFFERENT: run %ld, v=%d b=%d u=%d Niter=%d seed=%u, %s\n", run, v, b, u,
+                        niter, seed, difference.c_str());
+            return 1;
         }
         if ((run + 1) % 100 == 0) std::printf("%ld runs, all the same\n", run + 1);
     }

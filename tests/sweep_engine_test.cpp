@@ -6,25 +6,17 @@
 #include <string>
 
 #include "search/draw_mask.hpp"
-#include "search/plain_sweep.hpp"
 #include "support/engine_run.hpp"
 
 namespace veldrim {
 namespace {
 
-using testing::runEngine;
-
 // Runs the search with the plain sweep and with the fast sweep on every path, and
 // fails at the first difference in what a search leaves behind.
 void expectSameAsPlain(std::uint32_t seed, std::int32_t v, std::int32_t b, std::int32_t u,
                        std::int32_t niter, const std::string& name) {
-    const auto plain = runEngine(seed, v, b, u, niter, sweepPlain);
-    for (const auto& path : testing::fastSweepPaths()) {
-        const auto fast = runEngine(seed, v, b, u, niter, path.sweep);
-        const std::string difference = testing::differenceBetween(fast, plain, v, b);
-        EXPECT_EQ(difference, "") << name << " (" << v << ", " << b << ", " << u << ", " << niter
-                                  << "), seed " << seed << ", " << path.name << " path";
-    }
+    EXPECT_EQ(testing::differenceFromPlain(seed, v, b, u, niter), "")
+        << name << " (" << v << ", " << b << ", " << u << ", " << niter << "), seed " << seed;
 }
 
 TEST(SweepPath, TheFastSweepTakesTheWidestPathTheProcessorRuns) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "search/plain_sweep.hpp"
 #include "search/run_state.hpp"
 #include "search/search_loop.hpp"
 #include "search/sweep_engine.hpp"
@@ -59,21 +60,30 @@ inline EngineRun runEngine(std::uint32_t seed, std::int32_t v, std::int32_t b, s
     return run;
 }
 
-// A fast sweep with the name of the path it runs on.
+// A fast sweep on one path, with the name the tests and the benchmark show.
 struct NamedSweep {
+    SweepPath path;
     const char* name;
     CandidateSweep sweep;
 };
+
+// Every path of the fast sweep, the generic one first.
+inline constexpr NamedSweep kSweepPaths[] = {
+    {SweepPath::generic, "generic", [](RunState& s) { sweepOnPath(SweepPath::generic, s); }},
+    {SweepPath::avx2, "avx2", [](RunState& s) { sweepOnPath(SweepPath::avx2, s); }},
+};
+
+// Whether this build holds the path and this processor runs it.
+inline bool runsHere(SweepPath path) {
+    return sweepPathBuilt(path) && processorRunsSweepPath(path);
+}
 
 // The fast sweep on every path this build holds and this processor runs: the
 // generic path everywhere, the wide vector path where the processor has it.
 inline std::vector<NamedSweep> fastSweepPaths() {
     std::vector<NamedSweep> paths;
-    if (sweepPathBuilt(SweepPath::generic) && processorRunsSweepPath(SweepPath::generic)) {
-        paths.push_back({"generic", [](RunState& s) { sweepOnPath(SweepPath::generic, s); }});
-    }
-    if (sweepPathBuilt(SweepPath::avx2) && processorRunsSweepPath(SweepPath::avx2)) {
-        paths.push_back({"avx2", [](RunState& s) { sweepOnPath(SweepPath::avx2, s); }});
+    for (const NamedSweep& path : kSweepPaths) {
+        if (runsHere(path.path)) paths.push_back(path);
     }
     return paths;
 }
@@ -89,6 +99,21 @@ inline std::string differenceBetween(const EngineRun& a, const EngineRun& b, std
     if (a.state->bestQ != b.state->bestQ) return "bestQ";
     if (!sameBlock(a.state->best, b.state->best, v, columns)) return "best matrix";
     if (!sameBlock(a.state->work, b.state->work, v, columns)) return "working matrix";
+    return "";
+}
+
+// Runs the search for (v, b, u, Niter) from the seed with the plain sweep and
+// with the fast sweep on every path this processor runs; returns the first
+// difference, named with its path, or an empty text when every path gives what
+// the plain sweep gives.
+inline std::string differenceFromPlain(std::uint32_t seed, std::int32_t v, std::int32_t b,
+                                       std::int32_t u, std::int32_t niter) {
+    const EngineRun plain = runEngine(seed, v, b, u, niter, sweepPlain);
+    for (const NamedSweep& path : fastSweepPaths()) {
+        const EngineRun fast = runEngine(seed, v, b, u, niter, path.sweep);
+        const std::string difference = differenceBetween(fast, plain, v, b);
+        if (!difference.empty()) return std::string(path.name) + " path: " + difference;
+    }
     return "";
 }
 
