@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# A picture of a search: reads a run's output (the program's standard output, as
+# saved with `veldrim > run.txt` or `veldrim | tee run.txt`), takes its progress
+# lines
+#   it=%3d, updts=%3d, nmins=%2d, Q=%3d, bestQ=%3d, Q*=%3d
+# and draws with gnuplot, per sweep, Q of the working matrix, bestQ of the best
+# matrix recorded so far, and the line of the bound Q*, into a PNG image.
+#
+# Usage: doc/plot_search.sh RUN_OUTPUT [IMAGE]
+#   IMAGE defaults to RUN_OUTPUT with its extension replaced by .png.
+#   PLOT_TABLE=FILE also writes the points gnuplot drew, as gnuplot read them
+#   (its "set table" output: sweep and value, one curve after the other).
+set -euo pipefail
+
+run=${1:-}
+if [ -z "$run" ]; then
+  echo "usage: doc/plot_search.sh RUN_OUTPUT [IMAGE]   (make plot RUN=RUN_OUTPUT [PNG=IMAGE])" >&2
+  exit 2
+fi
+[ -r "$run" ] || { echo "plot: cannot read $run" >&2; exit 1; }
+image=${2:-${run%.*}.png}
+command -v gnuplot >/dev/null || { echo "plot: gnuplot is not installed (Debian: gnuplot-nox)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The six numbers of each progress line, in the order of the line. A line may
+# carry text before its "it=" (a terminal's ^C), which is skipped.
+awk '
+  match($0, /it= *-?[0-9]+, updts= *-?[0-9]+, nmins= *-?[0-9]+, Q= *-?[0-9]+, bestQ= *-?[0-9]+, Q\*= *-?[0-9]+/) {
+    line = substr($0, RSTART, RLENGTH)
+    gsub(/[a-zA-Z*]+=|,/, " ", line)
+    split(line, f, " ")
+    print f[1], f[2], f[3], f[4], f[5], f[6]
+  }' "$run" >"$work/sweeps.dat"
+sweeps=$(wc -l <"$work/sweeps.dat")
+if [ "$sweeps" -eq 0 ]; then
+  echo "plot: no progress lines in $run (a run with Niter 0 or less, or whose starting" >&2
+  echo "matrix already meets the bound, has none)" >&2
+  exit 1
+fi
+
+# The title: the shape from the bound line, and how the run ended.
+shape=$(grep -o -m 1 'diss([0-9]*,[0-9]*,[0-9]*)' "$run" |
+  sed -e 's/diss(\(.*\))/\1/' -e 's/,/, /g' -e 's/^/v, b, u = /' || true)
+read -r last_it _ _ _ last_best qstar < <(tail -n 1 "$work/sweeps.dat")
+if [ "$last_best" -eq "$qstar" ]; then
+  ending="bestQ met the bound Q* = $qstar at sweep $last_it"
+else
+  ending="bestQ $last_best after $last_it sweeps; the bound Q* is $qstar"
+fi
+title="${shape:+$shape: }$ending"
+
+{
+  if [ -n "${PLOT_TABLE:-}" ]; then
+    echo "set table '$PLOT_TABLE'"
+    echo "plot '$work/sweeps.dat' using 1:4 with lines, '' using 1:5 with lines, '' using 1:6 with lines"
+    echo "unset table"
+  fi
+  cat <<EOF
+set terminal pngcairo size 1000,560 font 'Sans,11'
+set output '$image'
+set title "$title"
+set xlabel 'sweep (it)'
+set ylabel 'Q'
+set key top right
+set grid
+set offsets 0, 0, graph 0.05, graph 0.05
+plot '$work/sweeps.dat' using 1:4 with steps lw 1 lc rgb '#9fb6cd' title 'Q (working matrix)', \
+     '' using 1:5 with steps lw 2.5 lc rgb '#1f4e9a' title 'bestQ (best matrix so far)', \
+     '' using 1:6 with lines lw 2 dt 2 lc rgb '#c0392b' title 'Q* (bound)'
+EOF
+} | gnuplot
+echo "plot: $sweeps sweeps drawn into $image"
