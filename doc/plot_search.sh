@@ -51,6 +51,22 @@ else
 fi
 title="${shape:+$shape: }$ending"
 
+# The frame holds the bound and every Q from the second sweep on: the first sweep
+# starts from the cyclic matrix, whose Q is often many times the rest and would
+# flatten them; that start is then named in the picture instead.
+read -r bottom top start < <(awk '
+  NR == 1 { bottom = $6; top = $4; start = $5 }
+  { if ($6 < bottom) bottom = $6; if ($4 < bottom) bottom = $4 }
+  NR == 2 { top = $4 }
+  NR > 2 && $4 > top { top = $4 }
+  END { print bottom, top, start }' "$work/sweeps.dat")
+[ "$top" -gt "$bottom" ] || top=$((bottom + 1))
+pad=$(((top - bottom) / 12 + 1))
+clipped=
+if [ "$start" -gt $((top + pad)) ]; then
+  clipped="set label 1 'starting matrix: bestQ = $start at sweep 1, above the frame' at graph 0.02, graph 0.95"
+fi
+
 {
   if [ -n "${PLOT_TABLE:-}" ]; then
     echo "set table '$PLOT_TABLE'"
@@ -63,9 +79,11 @@ set output '$image'
 set title "$title"
 set xlabel 'sweep (it)'
 set ylabel 'Q'
-set key top right
+set key top right opaque box
+set autoscale xfix
 set grid
-set offsets 0, 0, graph 0.05, graph 0.05
+set yrange [$((bottom - pad)):$((top + pad))]
+$clipped
 plot '$work/sweeps.dat' using 1:4 with steps lw 1 lc rgb '#9fb6cd' title 'Q (working matrix)', \
      '' using 1:5 with steps lw 2.5 lc rgb '#1f4e9a' title 'bestQ (best matrix so far)', \
      '' using 1:6 with lines lw 2 dt 2 lc rgb '#c0392b' title 'Q* (bound)'
