@@ -50,35 +50,43 @@ const Case kCases[] = {
     {"75 100 3750 3\n\n", 2026, 21676, 0x22239ccd37ad2a26ull},
 };
 
+// The case as a failure names it: its answers and its seed.
+std::string caseName(const Case& c) {
+    return testing::shownAnswers(c.answers) + ", seed " + std::to_string(c.seed);
+}
+
 TEST(Transcript, SeededWholeRunsGiveTheSameBytesEverywhere) {
     for (const auto& c : kCases) {
         const auto run = runSessionOn(c.answers, c.seed);
-        EXPECT_EQ(run.status, 0) << c.answers;
-        EXPECT_EQ(run.out.size(), c.size) << c.answers << "seed " << c.seed;
-        EXPECT_EQ(digest(run.out), c.digest) << c.answers << "seed " << c.seed;
+        EXPECT_EQ(run.status, 0) << caseName(c);
+        EXPECT_EQ(run.out.size(), c.size) << caseName(c);
+        EXPECT_EQ(digest(run.out), c.digest) << caseName(c);
     }
 }
 
 // Every sweep path of this build that this processor runs (the generic one
 // everywhere, the AVX2 one on x86-64 processors that have it) gives the search
 // part of each transcript: its progress lines, then the report of the best
-// matrix, the optimality line when due and the exit prompt.
+// matrix, the optimality line when due and the exit prompt. A difference is
+// shown as the first line where the two part, numbered from the transcript's
+// first progress line.
 TEST(Transcript, EverySweepPathGivesTheSameSearch) {
     for (const auto& c : kCases) {
         std::int32_t v = 0, b = 0, u = 0, niter = 0;
-        ASSERT_EQ(std::sscanf(c.answers, "%d %d %d %d", &v, &b, &u, &niter), 4) << c.answers;
+        ASSERT_EQ(std::sscanf(c.answers, "%d %d %d %d", &v, &b, &u, &niter), 4) << caseName(c);
         const std::string whole = runSessionOn(c.answers, c.seed).out;
         for (const auto& path : testing::fastSweepPaths()) {
             const auto run = testing::runEngine(c.seed, v, b, u, niter, path.sweep);
+            const RunState& r = run.search->run;
             testing::Capture report;
-            printReport(report.stream(), run.state->best, v, b);
-            const std::string search =
-                run.lines + report.text() +
-                (run.state->bestQ == run.state->bound.qStar ? " OPTIMAL\n\n" : "") +
-                "Press any key to exit\n";
-            ASSERT_GE(whole.size(), search.size()) << c.answers << path.name;
-            EXPECT_EQ(whole.substr(whole.size() - search.size()), search)
-                << c.answers << "seed " << c.seed << ", path " << path.name;
+            printReport(report.stream(), r.best, v, b);
+            const std::string search = run.lines + report.text() +
+                                       (r.bestQ == r.bound.qStar ? " OPTIMAL\n\n" : "") +
+                                       "Press any key to exit\n";
+            ASSERT_GE(whole.size(), search.size()) << caseName(c) << ", path " << path.name;
+            EXPECT_EQ(
+                testing::firstDifferentLine(whole.substr(whole.size() - search.size()), search), "")
+                << caseName(c) << ", path " << path.name << ": the whole run against the search";
         }
     }
 }
