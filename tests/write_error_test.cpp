@@ -137,8 +137,7 @@ TEST(WriteError, TheMessageNamesTheCauseOfTheFailedWrite) {
         {"a pipe whose reader has gone", EPIPE, onStream(&FailingStream::closedPipe)},
         {"a full device", ENOSPC, onSink(ENOSPC)},
 #if defined(__linux__)
-        {"a memory file sealed against writing", EPERM,
-         onStream(&FailingStream::sealedMemoryFile)},
+        {"a memory file sealed against writing", EPERM, onStream(&FailingStream::sealedMemoryFile)},
 #endif
         {"a device that fails to write", EIO, onSink(EIO)},
     };
@@ -146,9 +145,8 @@ TEST(WriteError, TheMessageNamesTheCauseOfTheFailedWrite) {
         testing::Feed in("3 3 6 5\n\n");
         testing::Capture err;
         EXPECT_EQ(c.run(in.stream(), err.stream()), 1) << c.name;
-        EXPECT_EQ(err.text(),
-                  std::string("veldrim: error writing standard output: ") + std::strerror(c.cause) +
-                      "\n")
+        EXPECT_EQ(err.text(), std::string("veldrim: error writing standard output: ") +
+                                  std::strerror(c.cause) + "\n")
             << c.name;
         // No key is waited for once the output has failed.
         EXPECT_EQ(in.remaining(), 1) << c.name;
