@@ -233,8 +233,12 @@ INSTANTIATE_TEST_SUITE_P(ColumnCounts, TablesAtTheBorders,
 // A long search with many descents and restarts, on every path.
 TEST(SweepEngine, TablesStayExactOverManyRestarts) {
     for (const testing::NamedSweep& path : testing::fastSweepPaths()) {
-        EXPECT_EQ(expectTablesExact(path, {10, 15, 45, 60, 7}).sweeps, 60) << path.name;
-        EXPECT_EQ(expectTablesExact(path, {20, 24, 200, 30, 3}).sweeps, 30) << path.name;
+        // Every sweep of the budget is checked, unless a difference ended the run.
+        for (const TableCase& c : {TableCase{10, 15, 45, 60, 7}, TableCase{20, 24, 200, 30, 3}}) {
+            const std::int32_t sweeps = expectTablesExact(path, c).sweeps;
+            if (::testing::Test::HasFailure()) return;
+            EXPECT_EQ(sweeps, c.niter) << path.name;
+        }
     }
 }
 
