@@ -8,9 +8,9 @@
 namespace veldrim {
 namespace {
 
+using testing::firstDifferentLine;
 using testing::kBanner;
 using testing::kPrompts;
-using testing::firstDifferentLine;
 using testing::runSessionOn;
 
 // The first line where the transcript parts from what is expected (empty when
@@ -98,8 +98,7 @@ TEST(WholeRun, AMinimumThatOnlyTiesKeepsTheEarlierBestMatrix) {
     const auto shorter = runSessionOn("10 15 45 2\n\n", 1);
     const std::size_t report = expected.find("\n\n 0 0 0 1");
     ASSERT_NE(report, std::string::npos);
-    EXPECT_EQ(endPartsAt(shorter.out, expected.substr(report)), "")
-        << "answers 10 15 45 2, seed 1";
+    EXPECT_EQ(endPartsAt(shorter.out, expected.substr(report)), "") << "answers 10 15 45 2, seed 1";
 }
 
 TEST(WholeRun, StartingLocalMinimumRestartsEverySweepWhateverTheSeed) {
@@ -129,10 +128,11 @@ TEST(WholeRun, NoSweepWithoutBudgetOrAtTheBound) {
     }
     // Two rows always meet the bound: no sweep, whatever the budget.
     const auto two = runSessionOn("2 5 6 100\n\n", 1);
-    EXPECT_EQ(partsAt(two.out, head(2, 5, 6, 0) +
-                           "\n 1 0 1 0 1   3   1\n 1 1 0 1 0   3  \n\n 2 1 1 1 1       0\n\n"
-                           " OPTIMAL\n\nPress any key to exit\n"),
-              "")
+    EXPECT_EQ(
+        partsAt(two.out, head(2, 5, 6, 0) +
+                             "\n 1 0 1 0 1   3   1\n 1 1 0 1 0   3  \n\n 2 1 1 1 1       0\n\n"
+                             " OPTIMAL\n\nPress any key to exit\n"),
+        "")
         << "answers 2 5 6 100, seed 1";
 }
 
