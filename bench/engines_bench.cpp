@@ -132,10 +132,10 @@ void searchBench(benchmark::State& state, Shape shape, std::int32_t sweeps, Cand
                 if (!runSweepWith(*s, sink, sweep)) break;
                 SweepKind& kind = fromStart ? r.restart : r.ordinary;
                 kind.nanos += nanosSince(sweepStarted);
-                kind.moves += s->updts;
+                kind.moves += s->run.updts;
                 ++kind.sweeps;
                 ++r.sweeps;
-                fromStart = s->updts == 0;
+                fromStart = s->run.updts == 0;
             }
         } else {
             while (runSweepWith(*s, sink, sweep)) ++r.sweeps;
@@ -147,8 +147,8 @@ void searchBench(benchmark::State& state, Shape shape, std::int32_t sweeps, Cand
                                        static_cast<double>(r.sweeps - sweepsBefore) / 1e6);
         }
         ++r.iterations;
-        r.Q = s->Q;
-        r.bestQ = s->bestQ;
+        r.Q = s->run.Q;
+        r.bestQ = s->run.bestQ;
         r.generator = randomState();
     }
     std::fclose(sink);
@@ -163,32 +163,32 @@ constexpr const char* kProgressFormat = "it=%3d, updts=%3d, nmins=%2d, Q=%3d, be
 // The progress line as general formatting writes it, with the clock read before the
 // sweep and again after, under the same flush rule: the measure of what writing the
 // line by hand with one reading of the clock saves.
-void formattedProgressLine(RunState& s, std::FILE* out) {
+void formattedProgressLine(const RunState& s, ProgressPacing& pacing, std::FILE* out) {
     const std::int64_t started = steadyNanos();
     std::fprintf(out, kProgressFormat, s.it, s.updts, s.nmins, s.Q, s.bestQ, s.bound.qStar);
     const std::int64_t now = steadyNanos();
-    if (now - s.lastFlushNanos >= 100'000'000 || now - started >= 20'000'000) {
+    if (now - pacing.lastFlushNanos >= 100'000'000 || now - started >= 20'000'000) {
         std::fflush(out);
-        s.lastFlushNanos = now;
+        pacing.lastFlushNanos = now;
     }
 }
 
 // Progress lines with typical values, each as the end of a sweep writes it.
 void progressLineBench(benchmark::State& state, bool byHand, Result* result) {
     std::FILE* sink = std::fopen("/dev/null", "w");
-    auto s = testing::prepareRun(75, 100, 3750, 2000);
-    s->lastFlushNanos = steadyNanos();
-    s->sweepStartNanos = s->lastFlushNanos;
-    s->updts = 17;
-    s->nmins = 41;
+    auto search = testing::prepareRun(75, 100, 3750, 2000);
+    RunState& s = search->run;
+    startPacing(search->pacing);
+    s.updts = 17;
+    s.nmins = 41;
     Result r{};
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        s->it = static_cast<std::int32_t>(r.sweeps % 2000 + 1);
+        s.it = static_cast<std::int32_t>(r.sweeps % 2000 + 1);
         if (byHand) {
-            writeProgressLine(*s, sink);
+            writeProgressLine(s, search->pacing, sink);
         } else {
-            formattedProgressLine(*s, sink);
+            formattedProgressLine(s, search->pacing, sink);
         }
         ++r.sweeps;
     }
@@ -260,8 +260,8 @@ void registerAll(Results& results) {
         if (shape.plainSweeps == 0) continue;
         // Plain runs are long: one iteration each.
         benchmark::RegisterBenchmark(("plain/" + shapeName(shape, shape.plainSweeps)).c_str(),
-                                     searchBench, shape, shape.plainSweeps, sweepPlain, false,
-                                     &results.plain[k])
+                                     searchBench, shape, shape.plainSweeps, testing::plainSweep,
+                                     false, &results.plain[k])
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
         if (shape.plainSweeps == shape.sweeps) continue;

@@ -3,14 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <type_traits>
 
 #include "console/dialogue.hpp"
 #include "console/exact_output.hpp"
 #include "console/interrupt.hpp"
 #include "console/report.hpp"
-#include "search/progress_line.hpp"
-#include "search/run_state.hpp"
 #include "search/search_loop.hpp"
 
 namespace veldrim {
@@ -53,35 +50,25 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
         return 1;
     }
 
-    // The run state lives in static storage: hundreds of kilobytes would take most of
+    // The search lives in static storage: hundreds of kilobytes would take most of
     // a small stack (a thread's, or a program's on systems that give it 64 KB).
-    // Every run starts from a cleared state, as a fresh one would.
-    static RunState s;
-    static_assert(std::is_trivially_copyable_v<RunState>);
-    std::memset(&s, 0, sizeof s);
-    s.v = answers.v;
-    s.b = answers.b;
-    s.u = answers.u;
-    s.Niter = answers.Niter;
-    computeBound(s.v, s.b, s.u, s.bound);
-    s.Q = buildCyclicMatrix(s.work, s.v, s.b, s.u);
-    s.bestQ = s.Q;
-    copyMatrix(s.work, s.best, s.v, s.b);
-    std::fprintf(out, "\ndiss(%d,%d,%d) %d\n", s.v, s.b, s.u, s.bound.qStar);
+    static Search s;
+    prepareSearch(s, answers.v, answers.b, answers.u, answers.Niter);
+    const RunState& r = s.run;
+    std::fprintf(out, "\ndiss(%d,%d,%d) %d\n", r.v, r.b, r.u, r.bound.qStar);
     // Nobody would see what a search finds once the output has failed.
     if (writeFailed(out, err)) return 1;
-    s.lastFlushNanos = steadyNanos();
 
     if (interrupts == Interrupts::stopSearch) {
         const InterruptStopsSearch during;
-        s.stopRequested = &during.requested();
+        s.run.stopRequested = &during.requested();
         runSearch(s, out);
     } else {
         runSearch(s, out);
     }
 
-    printReport(out, s.best, s.v, s.b);
-    if (s.bestQ == s.bound.qStar) std::fputs(" OPTIMAL\n\n", out);
+    printReport(out, r.best, r.v, r.b);
+    if (r.bestQ == r.bound.qStar) std::fputs(" OPTIMAL\n\n", out);
     std::fputs("Press any key to exit\n", out);
     // The exit prompt was not seen, so no key is waited for.
     if (writeFailed(out, err)) return 1;

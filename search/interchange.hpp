@@ -6,6 +6,15 @@
 
 namespace veldrim {
 
+// Whether the interchange (i1, i2, j1, j2) is legal on the matrix: ones at
+// (i1, j1) and (i2, j2), zeros at (i1, j2) and (i2, j1). Reads those four cells
+// only; for distinct rows and distinct columns.
+inline bool interchangeLegal(const IncidenceMatrix& m, std::int32_t i1, std::int32_t i2,
+                             std::int32_t j1, std::int32_t j2) {
+    return m.cells[i1][j1] != 0 && m.cells[i1][j2] == 0 && m.cells[i2][j1] == 0 &&
+           m.cells[i2][j2] != 0;
+}
+
 // Exact change of Q that the interchange (i1, i2, j1, j2) would cause: ones at
 // (i1, j1) and (i2, j2) moved to (i1, j2) and (i2, j1). Reads the matrix only; never
 // reads the four crossing cells and does not check legality. For a legal

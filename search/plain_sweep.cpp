@@ -20,10 +20,7 @@ void sweepPlain(RunState& s) {
                 for (std::int32_t p4 = 0; p4 < s.b; ++p4) {
                     s.j2 = drawFromList(s.columnsSecond);
                     if (s.j2 == s.j1) continue;
-                    if (m.cells[s.i1][s.j1] == 0 || m.cells[s.i1][s.j2] != 0 ||
-                        m.cells[s.i2][s.j1] != 0 || m.cells[s.i2][s.j2] == 0) {
-                        continue;
-                    }
+                    if (!interchangeLegal(m, s.i1, s.i2, s.j1, s.j2)) continue;
                     s.delta = interchangeDelta(m, s.v, s.b, s.i1, s.i2, s.j1, s.j2);
                     if (s.delta < 0) {
                         s.Q += s.delta;

@@ -90,17 +90,23 @@ std::int32_t formatProgressLine(char* line, std::int32_t it, std::int32_t updts,
     return static_cast<std::int32_t>(at - line);
 }
 
-void writeProgressLine(RunState& s, std::FILE* out) {
+void startPacing(ProgressPacing& pacing) {
+    pacing.lastFlushNanos = steadyNanos();
+    pacing.sweepStartNanos = pacing.lastFlushNanos;
+}
+
+void writeProgressLine(const RunState& s, ProgressPacing& pacing, std::FILE* out) {
     char line[kProgressLineCapacity];
     const std::int32_t length =
         formatProgressLine(line, s.it, s.updts, s.nmins, s.Q, s.bestQ, s.bound.qStar);
     std::fwrite(line, 1, static_cast<std::size_t>(length), out);
     const std::int64_t now = steadyNanos();
-    if (now - s.lastFlushNanos >= kFlushInterval || now - s.sweepStartNanos >= kSlowSweep) {
+    if (now - pacing.lastFlushNanos >= kFlushInterval ||
+        now - pacing.sweepStartNanos >= kSlowSweep) {
         std::fflush(out);
-        s.lastFlushNanos = now;
+        pacing.lastFlushNanos = now;
     }
-    s.sweepStartNanos = now;
+    pacing.sweepStartNanos = now;
 }
 
 }  // namespace veldrim

@@ -6,66 +6,54 @@
 #include "design/balance_bound.hpp"
 #include "design/incidence_matrix.hpp"
 #include "search/random_draws.hpp"
-#include "search/sweep_tables.hpp"
 
 namespace veldrim {
 
-// Everything one run works on, in storage of fixed size: the answers, the bound,
-// the working and best matrices with their measures, and the search loop's counters
-// and draw lists. Nothing in it is allocated, and it lives as long as the run.
+// The run's own state: the answers, the bound, the working and best matrices with
+// their measures, and the search loop's counters, draw lists and chosen rows and
+// columns. Fixed storage, nothing allocated; it lives as long as the run. The
+// caches and the pacing that serve the run are owned elsewhere: the fast sweep's
+// tables by the engine (SweepCache, sweep_engine.hpp), the progress line's clock
+// readings by the progress line (ProgressPacing, progress_line.hpp).
 struct RunState {
-    std::int32_t v;
-    std::int32_t b;
-    std::int32_t u;
-    std::int32_t Niter;
-    BalanceBound bound;
-    IncidenceMatrix work;
-    IncidenceMatrix best;
-    std::int32_t Q;
-    std::int32_t bestQ;
+    std::int32_t v;        // rows; the first answer
+    std::int32_t b;        // columns; the second answer
+    std::int32_t u;        // ones; the third answer
+    std::int32_t Niter;    // the budget of sweeps; the fourth answer
+    BalanceBound bound;    // filled once from (v, b, u); its qStar ends the search
+    IncidenceMatrix work;  // the working matrix, which the sweeps change and restarts reset
+    IncidenceMatrix best;  // the best working matrix recorded; the one reported
+    std::int32_t Q;        // Q of the working matrix, kept by every applied move
+    std::int32_t bestQ;    // Q of the best matrix
 
-    std::int32_t it;
-    std::int32_t updts;
-    std::int32_t nmins;
+    std::int32_t it;     // the number of the sweep under way (from 1); the progress line shows it
+    std::int32_t updts;  // moves applied by the sweep under way, reset before each sweep
+    std::int32_t nmins;  // sweeps that ended at a minimum (no move, or Q at the bound)
     // Set once the sweep numbered Niter has run, so that the sweep counter never has
     // to step past the largest 32-bit value.
     bool budgetSpent;
-    DrawList rowsFirst;
-    DrawList columnsFirst;
-    DrawList rowsSecond;
-    DrawList columnsSecond;
+    DrawList rowsFirst;      // the plain sweep's level 1: the rows i1
+    DrawList columnsFirst;   // level 2: the columns j1
+    DrawList rowsSecond;     // level 3: the rows i2
+    DrawList columnsSecond;  // level 4: the columns j2
+    // The candidate the plain sweep is judging, and its change of Q; the fast sweep
+    // keeps its own in registers.
     std::int32_t i1;
     std::int32_t j1;
     std::int32_t i2;
     std::int32_t j2;
     std::int32_t delta;
 
+    // The starting matrix and its Q, kept when the search starts for the restarts:
+    // every restart returns to this same matrix, the one buildCyclicMatrix builds
+    // for (v, b, u).
+    IncidenceMatrix start;
+    std::int32_t startQ;
+
     // When set and nonzero, the search stops before its next sweep as if its budget
     // were spent. Written from a signal handler or, on Windows, from the thread of
     // a console control handler, hence the type.
     const std::atomic<int>* stopRequested;
-    // Steady-clock time, in nanoseconds, at which the progress output was last
-    // flushed; see writeProgressLine.
-    std::int64_t lastFlushNanos;
-    // Steady-clock time at which the sweep under way began: the one reading taken at
-    // the end of the sweep before it, or for the first sweep the reading in
-    // lastFlushNanos when the search starts.
-    std::int64_t sweepStartNanos;
-
-    // The starting matrix and its Q, kept for the restarts: every restart returns
-    // to this same matrix, the one buildCyclicMatrix builds for (v, b, u).
-    IncidenceMatrix start;
-    std::int32_t startQ;
-
-    // The fast sweep's view of the working matrix, valid while tablesCurrent, and
-    // its view of the starting matrix, kept once made.
-    SweepTables tables;
-    SweepTables startTables;
-    bool tablesCurrent;
-    bool startTablesKept;
-    // The SweepPath that the last fast sweep ran on, so that a test sees which path
-    // the program takes; both give the same bytes.
-    std::int32_t sweepPathTaken;
 };
 
 }  // namespace veldrim

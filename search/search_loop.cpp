@@ -1,64 +1,80 @@
 #include "search/search_loop.hpp"
 
 #include <cassert>
-
-#include "search/progress_line.hpp"
-#include "search/sweep_engine.hpp"
+#include <cstring>
+#include <type_traits>
 
 namespace veldrim {
 
-void startSearch(RunState& s) {
-    s.nmins = 0;
-    s.it = 1;
-    s.budgetSpent = false;
-    copyMatrix(s.work, s.start, s.v, s.b);
-    s.startQ = s.Q;
-    s.tablesCurrent = false;
-    s.startTablesKept = false;
-    // The run reads the clock just before the search and keeps the reading as its
-    // last flush; it serves as the first sweep's start, so that no sweep needs a
-    // reading of its own before it begins.
-    s.sweepStartNanos = s.lastFlushNanos;
+void prepareSearch(Search& s, std::int32_t v, std::int32_t b, std::int32_t u, std::int32_t niter) {
+    // Every run starts from a cleared state, as a fresh one would.
+    static_assert(std::is_trivially_copyable_v<Search>);
+    std::memset(&s, 0, sizeof s);
+    RunState& r = s.run;
+    r.v = v;
+    r.b = b;
+    r.u = u;
+    r.Niter = niter;
+    computeBound(v, b, u, r.bound);
+    r.Q = buildCyclicMatrix(r.work, v, b, u);
+    r.bestQ = r.Q;
+    copyMatrix(r.work, r.best, v, b);
 }
 
-bool runSweep(RunState& s, std::FILE* out) { return runSweepWith(s, out, sweepFast); }
+void startSearch(Search& s) {
+    RunState& r = s.run;
+    r.nmins = 0;
+    r.it = 1;
+    r.budgetSpent = false;
+    copyMatrix(r.work, r.start, r.v, r.b);
+    r.startQ = r.Q;
+    startSweepCache(s.cache);
+    startPacing(s.pacing);
+}
 
-bool runSweepWith(RunState& s, std::FILE* out, CandidateSweep sweep) {
-    if (s.budgetSpent || s.it > s.Niter) return false;
-    if (s.Q <= s.bound.qStar) return false;
-    if (s.stopRequested != nullptr && *s.stopRequested != 0) return false;
+bool runSweep(Search& s, std::FILE* out) { return runSweepWith(s, out, sweepFast); }
+
+bool runSweepWith(Search& s, std::FILE* out, CandidateSweep sweep) {
+    RunState& r = s.run;
+    if (r.budgetSpent || r.it > r.Niter) return false;
+    if (r.Q <= r.bound.qStar) return false;
+    if (r.stopRequested != nullptr && *r.stopRequested != 0) return false;
     // Once the output has failed nobody sees what further sweeps find; the run
     // reports the failure when the search returns.
     if (std::ferror(out) != 0) return false;
 
-    s.updts = 0;
-    sweep(s);
-    assert(s.Q >= s.bound.qStar);
+    r.updts = 0;
+    sweep(r, s.cache);
+    assert(r.Q >= r.bound.qStar);
+    // Every move keeps the row and column sums, so the working matrix stays as
+    // even as the cyclic one was built.
+    assert(checkBalance(r.work, r.v, r.b, r.bound.rowFloor, r.bound.rowExtra, r.bound.colFloor,
+                        r.bound.colExtra) == 1);
 
-    if (s.updts == 0 || s.Q == s.bound.qStar) {
-        ++s.nmins;
-        if (s.Q < s.bestQ) {
-            s.bestQ = s.Q;
-            copyMatrix(s.work, s.best, s.v, s.b);
+    if (r.updts == 0 || r.Q == r.bound.qStar) {
+        ++r.nmins;
+        if (r.Q < r.bestQ) {
+            r.bestQ = r.Q;
+            copyMatrix(r.work, r.best, r.v, r.b);
         }
     }
-    writeProgressLine(s, out);
-    if (s.updts == 0) {
+    writeProgressLine(r, s.pacing, out);
+    if (r.updts == 0) {
         // Restart from the cyclic starting matrix, kept since the search began: the
         // same block and the same Q as building it again.
-        copyMatrix(s.start, s.work, s.v, s.b);
-        s.Q = s.startQ;
-        s.tablesCurrent = false;
+        copyMatrix(r.start, r.work, r.v, r.b);
+        r.Q = r.startQ;
+        restartSweepCache(s.cache);
     }
-    if (s.it == s.Niter) {
-        s.budgetSpent = true;
+    if (r.it == r.Niter) {
+        r.budgetSpent = true;
     } else {
-        ++s.it;
+        ++r.it;
     }
     return true;
 }
 
-void runSearch(RunState& s, std::FILE* out) {
+void runSearch(Search& s, std::FILE* out) {
     startSearch(s);
     while (runSweep(s, out)) {
     }

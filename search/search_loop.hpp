@@ -2,30 +2,49 @@
 
 #include <cstdio>
 
+#include "search/progress_line.hpp"
 #include "search/run_state.hpp"
+#include "search/sweep_engine.hpp"
 
 namespace veldrim {
 
-// Prepares the loop counters. On entry the working matrix holds the cyclic starting
-// matrix, the best matrix a copy of it, and Q and bestQ its measure.
-void startSearch(RunState& s);
+// Everything a search works on, by owner: the run's own state, the fast sweep's
+// cache and the progress line's pacing. Fixed storage, nothing allocated.
+struct Search {
+    RunState run;
+    SweepCache cache;
+    ProgressPacing pacing;
+};
+
+// The run's setup after the dialogue, for the program and the tests alike: clears
+// the whole search, then takes the answers, computes the bound, builds the cyclic
+// starting matrix into the working matrix, takes its Q as Q and bestQ, and copies
+// it into the best matrix.
+void prepareSearch(Search& s, std::int32_t v, std::int32_t b, std::int32_t u, std::int32_t niter);
+
+// Prepares the loop counters, keeps the starting matrix for the restarts, and
+// reads the clock for the progress line. On entry the working matrix holds the
+// cyclic starting matrix, the best matrix a copy of it, and Q and bestQ its
+// measure (as prepareSearch leaves them).
+void startSearch(Search& s);
 
 // Runs one sweep and writes its progress line, unless the search is over: the
 // budget of Niter sweeps is spent, Q has come down to Q*, a stop was requested,
 // or writing to out has failed.
 // Returns false, having done nothing, when the search is over.
-bool runSweep(RunState& s, std::FILE* out);
+bool runSweep(Search& s, std::FILE* out);
 
 // The pass over all candidates of one sweep, applying each improving legal
-// interchange and counting it in updts.
-using CandidateSweep = void (*)(RunState& s);
+// interchange and counting it in updts. The fast sweep keeps its tables in the
+// cache; the plain one uses none.
+using CandidateSweep = void (*)(RunState& s, SweepCache& cache);
 
 // runSweep with the given pass over the candidates in place of the fast one; the
 // counting of minima, the records, the progress line and the restarts stay the same.
-bool runSweepWith(RunState& s, std::FILE* out, CandidateSweep sweep);
+bool runSweepWith(Search& s, std::FILE* out, CandidateSweep sweep);
 
 // The whole improvement phase: startSearch, then sweeps until runSweep says the
 // search is over. Leaves the best matrix and bestQ final.
-void runSearch(RunState& s, std::FILE* out);
+void runSearch(Search& s, std::FILE* out);
 
 }  // namespace veldrim

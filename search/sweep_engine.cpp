@@ -15,10 +15,17 @@
 //    candidate has
 //      delta = R(i2,j1) - R(i2,j2) - R(i1,j1) + R(i1,j2) - 2 lambda(i1,i2)
 //              + H(j1,j2) - 2.                                             (D)
-//    Proof. The interchange's own definition (interchange.cpp) gives delta as a
-//    sum over the third rows i (i != i1, i2): a row with M[i][j1] != M[i][j2]
-//    contributes (M[i][j1] - M[i][j2]) (lambda(i2,i) - lambda(i1,i)) + 1, any
-//    other row 0. Now expand
+//    Proof. interchangeDelta (interchange.cpp) sums over the cells of the third
+//    rows i (i != i1, i2) and the other columns j (j != j1, j2):
+//      delta = sum over i, j of M[i][j] (M[i1][j] - M[i2][j]) (M[i][j2] - M[i][j1]).
+//    Fix a third row i and let d = M[i][j2] - M[i][j1]. Over the other columns
+//    M[i][j] M[i1][j] adds up to lambda(i1, i) less its part in columns j1 and j2,
+//    which legality (M[i1][j1] = 1, M[i1][j2] = 0) makes M[i][j1]; likewise the
+//    M[i][j] M[i2][j] add up to lambda(i2, i) - M[i][j2] (M[i2][j1] = 0,
+//    M[i2][j2] = 1). So row i contributes d (lambda(i1,i) - M[i][j1] - lambda(i2,i)
+//    + M[i][j2]) = d (lambda(i1,i) - lambda(i2,i)) + d^2: for a row with
+//    M[i][j1] != M[i][j2] that is (M[i][j1] - M[i][j2]) (lambda(i2,i) -
+//    lambda(i1,i)) + 1, for any other row 0. Now expand
 //      R(i2,j1) - R(i2,j2) = sum over i of (M[i][j1] - M[i][j2]) lambda(i2, i):
 //    the term of i = i2 is 0, that of i = i1 is (1 - 0) lambda(i1,i2), the third
 //    rows give (M[i][j1] - M[i][j2]) lambda(i2, i). Likewise
@@ -33,24 +40,30 @@
 //      A(j2) - R(i2, j2) < T(i2),  with
 //      A(j2) = R(i1, j2) + H(j1, j2)                       (the block value)
 //      T(i2) = R(i1, j1) + 2 + 2 lambda(i1, i2) - R(i2, j1)  (the row threshold)
-//    A depends on the block only, T on the block and the row, and neither on j2.
-//    So a row is judged by one maximum over its columns:
+//    A(j2) depends on the block and the column, not on the row i2; T(i2) on the
+//    block and the row, not on the column j2. So a block's values A are worked
+//    out once, and a row is judged by one maximum over its columns:
 //      row i2 of block (i1, j1) holds an improving candidate  <=>
-//      max over j2 of (W(i2, j2) - A'(j2)) > -T(i2),                       (T)
-//    where W is the table cellWeight (R(i2, j2) at a one, R - 16384 at a zero,
-//    0 from b on) and A'(j2) is A(j2) where M[i1][j2] = 0 and kNever (below)
-//    where M[i1][j2] = 1 or j2 >= b. The legality tests map onto the terms:
-//    M[i1][j1] = 1 is the block's own test; M[i2][j1] = 0 picks the rows (a row
-//    with a one there, i1 among them, is never judged); M[i1][j2] = 0 and
-//    j2 != j1 (M[i1][j1] is a one) are A' < kNever; M[i2][j2] = 1 is W >= 0. A
+//      max over j2 of (cellWeight(i2, j2) - A'(j2)) > -T(i2),              (T)
+//    where cellWeight is the table (R(i2, j2) at a one, R - kZeroCellShift at a
+//    zero, 0 from b on) and A'(j2) is A(j2) where M[i1][j2] = 0 and kNever
+//    (below) where M[i1][j2] = 1 or j2 >= b. (In the code, W is the width of a
+//    vector in bytes and V the number of vectors that cover a table row.) The
+//    legality tests map onto the terms: M[i1][j1] = 1 is the block's own test;
+//    M[i2][j1] = 0 picks the rows (a row with a one there, i1 among them, is
+//    never judged); M[i1][j2] = 0 and j2 != j1 (M[i1][j1] is a one) are
+//    A' < kNever; M[i2][j2] = 1 is cellWeight(i2, j2) >= 0. A
 //    legal lane holds exactly the negated left side of the inequality above;
 //    the block keeps -A', so that each lane is one addition, which SSE2, NEON
-//    and AVX2 all take with the row straight from memory. Bounds:
-//    R <= 7400, H <= 75, lambda <= 100 (sweep_tables.hpp), so 0 <= A <= 7475 and
-//    T <= 7400 + 2 + 2 * 100 = 7602. Every other lane holds at most
-//    -min(0 + 16384 - 7400, kNever - 7400) = -8600 < -7602, so it never
-//    passes; and no lane holds less than -(kNever + 16384) = -32384 or more
-//    than 7400, so no 16-bit sum overflows.
+//    and AVX2 all take with the row straight from memory. Bounds, from the
+//    largest shape (sweep_tables.hpp): R <= kMaxWeightedSum = 7400, H <=
+//    kMaxDistance = 75, lambda <= kMaxConcurrence = 100, so 0 <= A <= 7475 and
+//    T <= kMaxRowThreshold = 7400 + 2 + 2 * 100 = 7602. A legal lane holds at
+//    most 7400. Every other lane holds at most -min(kZeroCellShift - 7400,
+//    kNever - 7400) = -8600 < -7602, so it never passes; and no lane holds less
+//    than -(kNever + kZeroCellShift) = -32384, so no 16-bit sum overflows. The
+//    static_asserts beside kNever and kZeroCellShift check these from the named
+//    maxima.
 //
 // 4. A block holds at most one move. Every candidate of the block (i1, j1) needs
 //    M[i1][j1] = 1, and its move sets M[i1][j1] = 0; no later candidate of the
@@ -80,13 +93,19 @@
 // 6. Passes. If no block of pass i1 holds an improving candidate on the matrix
 //    the pass starts with, the pass moves nothing (by 4, each block then sees
 //    that same matrix) and all its draws are one jump. Otherwise the blocks are
-//    first judged in column order up to the first improving one (the pre-scan);
-//    until the pass's first move those judgements stand, and after it every block
-//    is judged on the matrix of the moment, when its column is drawn: a block
-//    that follows one with a move is judged row by row as its rows are drawn
-//    (in the first sweeps of a descent most such blocks hold a move, and the
-//    first improving row drawn ends the judging); any other block first has all
-//    its rows judged at once, so that a block without a move costs no draws.
+//    first judged in column order up to the first improving one, `first` (the
+//    pre-scan); the blocks it judged without one are the set `idle`. Then the
+//    columns j1 are drawn, and each block is judged on the matrix of the moment,
+//    when its column is drawn; `moved` tells whether the pass has applied a move.
+//    Until the first move that matrix is the pass's start, so the pre-scan's
+//    judgements stand: a block in `idle` holds no move, the block `first` holds
+//    one, and a block whose column lies past `first` in column order, which the
+//    pre-scan never reached, is judged when it is drawn, as after a move. After
+//    the first move the pre-scan says nothing. A block that follows one with a
+//    move (`lastMoved`) is judged row by row as its rows are drawn (in the
+//    first sweeps of a descent most such blocks hold a move, and the first
+//    improving row drawn ends the judging); any other block first has all its
+//    rows judged at once, so that a block without a move costs no draws.
 //    Either way the same rows are found improving on the same matrix. A block
 //    with a zero at (i1, j1) holds no legal candidate and is skipped.
 //
@@ -134,8 +153,11 @@
 //    M[i1][j] to it and row i2 adds (1 - 0) M[i2][j]; taking them away gives
 //    the formula. And n is the number of rising rows less the falling ones:
 //    rows i1 and i2 each hold one one in the pair of columns. Every update adds
-//    the exact difference of integers; the tests compare the tables with a
-//    fresh build after every sweep.
+//    the exact difference of integers, and every intermediate stays within 16
+//    bits (the ranges are given where the update computes them); the tests
+//    compare the tables with a fresh build after every sweep, on every path the
+//    build holds and the processor runs, at the border shapes of rows, columns
+//    and density.
 
 #include "search/sweep_engine.hpp"
 
@@ -144,7 +166,6 @@
 #include "search/draw_mask.hpp"
 #include "search/interchange.hpp"
 #include "search/lanes.hpp"
-#include "search/processor.hpp"
 
 namespace veldrim {
 
@@ -156,6 +177,11 @@ namespace {
 // of the second row, and at most 32768 - 16384 = 16384, so that a zero's weight
 // added to -kNever stays above -32768: any value between will do.
 constexpr std::int32_t kNever = 16000;
+static_assert(kNever >= kMaxRowThreshold + kMaxWeightedSum,
+              "a lane with a one in row i1 never passes, whatever the second row's weight");
+static_assert(-kNever - kZeroCellShift >= -32768, "a zero's weight plus -kNever fits in 16 bits");
+static_assert(kMaxWeightedSum <= 32767 && -kMaxWeightedSum - kMaxDistance >= -32768,
+              "a legal lane, W - A with W <= R and A <= R + H, fits in 16 bits");
 
 // The block (i1, j1): -A' of (T) for each column, in V vectors of W bytes, and
 // the part of the row threshold that is the block's own, R(i1, j1) + 2, with the
@@ -174,6 +200,10 @@ VELDRIM_INLINE void prepareBlock(const SweepTables& t, std::int32_t i1, std::int
     const Lanes<W> shift = splatLanes<W>(-kZeroCellShift);
     for (std::int32_t x = 0; x < V; ++x) {
         const Lanes<W> weights = loadLanes<W>(&t.cellWeight[i1][x * kLanes]);
+        // At a zero of row i1 the weight is R(i1, j2) - kZeroCellShift, and value is
+        // -(R + H) = -A, from -7475 to 0. At a one it is -(kZeroCellShift + R + H),
+        // down to -(16384 + 7400 + 75) = -23859, and is then set aside for kNever;
+        // in the lanes from b on, -kZeroCellShift. All within 16 bits.
         const Lanes<W> value = shift - weights - loadLanes<W>(&t.distance[j1][x * kLanes]);
         // A zero of row i1 is a negative weight.
         block.negatedValue[x] = weights < Lanes<W>{} ? value : never;
@@ -235,28 +265,17 @@ VELDRIM_INLINE bool blockImproves(const SweepTables& t, const Block<W, V>& block
 }
 
 // Applies the legal, improving interchange (i1, i2, j1, j2) to the working matrix
-// and to the tables, and counts it.
+// and to the tables (with the table update of the path's own vectors), and counts
+// it.
 template <int W>
-VELDRIM_INLINE void applyMove(RunState& s, std::int32_t i1, std::int32_t i2, std::int32_t j1,
-                              std::int32_t j2) {
-    const std::int32_t delta = deltaFromTables(s.tables, i1, i2, j1, j2);
+VELDRIM_INLINE void applyMove(RunState& s, SweepTables& tables, std::int32_t i1, std::int32_t i2,
+                              std::int32_t j1, std::int32_t j2) {
+    const std::int32_t delta = deltaFromTables(tables, i1, i2, j1, j2);
+    assert(interchangeLegal(s.work, i1, i2, j1, j2));
     assert(delta == interchangeDelta(s.work, s.v, s.b, i1, i2, j1, j2));
     assert(delta < 0);
     applyInterchange(s.work, i1, i2, j1, j2);
-#if defined(VELDRIM_AVX2_PATH_BUILT)
-    if constexpr (W == 32) {
-        moveInSweepTablesAvx2(s.tables, s.v, s.b, i1, i2, j1, j2);
-    } else {
-        moveInSweepTables(s.tables, s.v, s.b, i1, i2, j1, j2);
-    }
-#else
-    moveInSweepTables(s.tables, s.v, s.b, i1, i2, j1, j2);
-#endif
-    s.i1 = i1;
-    s.j1 = j1;
-    s.i2 = i2;
-    s.j2 = j2;
-    s.delta = delta;
+    moveInSweepTables(WithVectors<W>{}, tables, s.v, s.b, i1, i2, j1, j2);
     s.Q += delta;
     ++s.updts;
 }
@@ -269,17 +288,21 @@ VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, 
     return anyLane(rowMaximum<W, V>(t, block, i2) > limit);
 }
 
-// Levels 3 and 4 of the block (i1, j1), which holds an improving candidate (by 4
-// and 5 of the derivation). The rows are drawn as the plain sweep draws them and
-// judged in that order: a row other than i1 that holds no improving candidate
-// costs its b column draws at once, and the first that holds one is the row of
-// the move. Under it the first improving column drawn is the move. `state` is
-// the generator at the start of the block.
+// Levels 3 and 4 of the block (i1, j1), by 4 and 5 of the derivation. The block
+// is known to hold an improving candidate (the pre-scan or blockImproves found
+// one), or is only expected to, following a block with a move (6). The rows are
+// drawn as the plain sweep draws them and judged in that order: a row other
+// than i1 that holds no improving candidate costs its b column draws at once,
+// and the first that holds one is the row of the move. Under it the first
+// improving column drawn is the move, which is applied. Returns whether the
+// block held a move; one without costs nothing but the row draws, and leaves the
+// matrix and the tables as they were. `state` is the generator at the start of
+// the block; the caller has already advanced its own past the block.
 template <int W, int V>
-VELDRIM_INLINE bool descendInBlock(RunState& s, const Block<W, V>& block, std::int32_t i1,
-                                   std::int32_t j1, std::uint32_t state) {
+VELDRIM_INLINE bool descendInBlock(RunState& s, SweepTables& tables, const Block<W, V>& block,
+                                   std::int32_t i1, std::int32_t j1, std::uint32_t state) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
-    const SweepTables& t = s.tables;
+    const SweepTables& t = tables;
     DrawMask rowList = fullMask(s.v);
     std::int32_t i2 = -1;
     for (std::int32_t p3 = 0; p3 < s.v; ++p3) {
@@ -305,7 +328,7 @@ VELDRIM_INLINE bool descendInBlock(RunState& s, const Block<W, V>& block, std::i
     for (;;) {
         const std::int32_t j2 = drawFromMask(columnList, state);
         if (improving[j2] != 0) {
-            applyMove<W>(s, i1, i2, j1, j2);
+            applyMove<W>(s, tables, i1, i2, j1, j2);
             return true;
         }
     }
@@ -330,11 +353,13 @@ VELDRIM_INLINE std::int32_t firstImprovingBlock(const SweepTables& t,
     return -1;
 }
 
+// The sweep of 1, by passes (6). The comment on each `continue` gives the reason
+// why leaving the pass or the block there draws and moves as the plain sweep.
 template <int W, int V>
-VELDRIM_INLINE void sweepBody(RunState& s) {
+VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables) {
     const std::int32_t v = s.v;
     const std::int32_t b = s.b;
-    const SweepTables& t = s.tables;
+    const SweepTables& t = tables;
     const DrawMask allRows = fullMask(v);
     const std::uint64_t rowsInUse[2] = {allRows.low, allRows.high};
 
@@ -345,9 +370,13 @@ VELDRIM_INLINE void sweepBody(RunState& s) {
         std::uint64_t idle[2] = {0, 0};
         const std::int32_t first = firstImprovingBlock<W, V>(t, rowsInUse, i1, idle);
         if (first < 0) {
+            // No block of the pass holds a move on this matrix, so none moves (6):
+            // the pass is its draws alone.
             state = applyJump(t.passJump, state);
             continue;
         }
+        // Whether the pass has applied a move; until then the pre-scan's
+        // judgements (`first`, `idle`) hold.
         bool moved = false;
         // Whether the last block judged after the pass's first move held one: in
         // the first sweeps of a descent most blocks do, and a block expected to
@@ -361,18 +390,22 @@ VELDRIM_INLINE void sweepBody(RunState& s) {
             state = applyJump(t.blockJump, state);
             // A zero at (i1, j1) makes every candidate of the block illegal.
             if (!hasBit(t.rowColumns[i1], j1)) continue;
+            // The pre-scan judged the block on this same matrix and found no move.
             if (!moved && hasBit(idle, j1)) continue;
             Block<W, V> block;
             prepareBlock<W, V>(t, i1, j1, block);
             if (moved && lastMoved) {
-                lastMoved = descendInBlock<W, V>(s, block, i1, j1, blockStart);
+                // Expected to hold a move: its draws find out, and apply it if so.
+                lastMoved = descendInBlock<W, V>(s, tables, block, i1, j1, blockStart);
                 continue;
             }
+            // The block `first` is known to hold one; any other is judged now, on
+            // the matrix of the moment, and one without a move costs no draws.
             if ((moved || j1 != first) && !blockImproves<W, V>(t, block, rowsInUse, i1, j1)) {
                 lastMoved = false;
                 continue;
             }
-            descendInBlock<W, V>(s, block, i1, j1, blockStart);
+            descendInBlock<W, V>(s, tables, block, i1, j1, blockStart);
             moved = true;
             lastMoved = true;
         }
@@ -383,91 +416,47 @@ VELDRIM_INLINE void sweepBody(RunState& s) {
 // The body for the fewest vectors of W bytes that cover the b columns: V vectors
 // cover V * W / 2 lanes, and lanes from b on only ever hold kNever in the block.
 template <int W, int V>
-VELDRIM_INLINE void sweepWithVectors(RunState& s) {
+VELDRIM_INLINE void sweepWithVectors(RunState& s, SweepTables& tables) {
     if constexpr (V > 1) {
         if (vectorsFor<W>(s.b) < V) {
-            sweepWithVectors<W, V - 1>(s);
+            sweepWithVectors<W, V - 1>(s, tables);
             return;
         }
     }
-    sweepBody<W, V>(s);
+    sweepBody<W, V>(s, tables);
 }
 
 // Brings the tables in line with the working matrix, which holds the starting
 // matrix whenever they are out of date: built once, copied at every restart.
-void makeTablesCurrent(RunState& s) {
-    if (s.tablesCurrent) return;
-    if (s.startTablesKept) {
-        copySweepTables(s.startTables, s.tables, s.v, s.b);
+void makeTablesCurrent(const RunState& s, SweepCache& cache) {
+    if (cache.current) return;
+    if (cache.startKept) {
+        copySweepTables(cache.startTables, cache.tables, s.v, s.b);
     } else {
-        buildSweepTables(s.work, s.v, s.b, s.tables);
-        copySweepTables(s.tables, s.startTables, s.v, s.b);
-        s.startTablesKept = true;
+        buildSweepTables(s.work, s.v, s.b, cache.tables);
+        copySweepTables(cache.tables, cache.startTables, s.v, s.b);
+        cache.startKept = true;
     }
-    s.tablesCurrent = true;
+    cache.current = true;
 }
-
-void sweepGeneric(RunState& s) {
-    s.sweepPathTaken = static_cast<std::int32_t>(SweepPath::generic);
-    makeTablesCurrent(s);
-    sweepWithVectors<16, vectorsFor<16>(kMaxColumns)>(s);
-}
-
-#if defined(VELDRIM_AVX2_PATH_BUILT)
-__attribute__((target(VELDRIM_AVX2_TARGET))) void sweepAvx2(RunState& s) {
-    s.sweepPathTaken = static_cast<std::int32_t>(SweepPath::avx2);
-    makeTablesCurrent(s);
-    sweepWithVectors<32, vectorsFor<32>(kMaxColumns)>(s);
-}
-#endif
 
 }  // namespace
 
-bool sweepPathBuilt(SweepPath path) {
-    switch (path) {
-        case SweepPath::generic:
-            return true;
-        case SweepPath::avx2:
-#if defined(VELDRIM_AVX2_PATH_BUILT)
-            return true;
-#else
-            return false;
-#endif
+void startSweepCache(SweepCache& cache) {
+    cache.current = false;
+    cache.startKept = false;
+}
+
+void restartSweepCache(SweepCache& cache) { cache.current = false; }
+
+// Each built path's sweep, compiled for its extensions with its own vectors.
+#define VELDRIM_DEFINE_PATH_SWEEP(name, bytes, features, attribute)                        \
+    attribute SweepPath sweepOn(OnPath<SweepPath::name>, RunState& s, SweepCache& cache) { \
+        makeTablesCurrent(s, cache);                                                       \
+        sweepWithVectors<bytes, vectorsFor<bytes>(kMaxColumns)>(s, cache.tables);          \
+        return SweepPath::name;                                                            \
     }
-    return false;
-}
-
-bool processorRunsSweepPath(SweepPath path) {
-    switch (path) {
-        case SweepPath::generic:
-            return true;
-        case SweepPath::avx2:
-            return processorRunsAvx2();
-    }
-    return false;
-}
-
-SweepPath sweepPathInUse() {
-    static const SweepPath inUse =
-        sweepPathBuilt(SweepPath::avx2) && processorRunsSweepPath(SweepPath::avx2)
-            ? SweepPath::avx2
-            : SweepPath::generic;
-    return inUse;
-}
-
-void sweepOnPath([[maybe_unused]] SweepPath path, RunState& s) {
-    assert(sweepPathBuilt(path) && processorRunsSweepPath(path));
-#if defined(VELDRIM_AVX2_PATH_BUILT)
-    if (path == SweepPath::avx2) {
-        sweepAvx2(s);
-        return;
-    }
-#endif
-    sweepGeneric(s);
-}
-
-void sweepFast(RunState& s) { sweepOnPath(sweepPathInUse(), s); }
-
-void buildSweepTables(RunState& s) { buildSweepTables(s.work, s.v, s.b, s.tables); }
+VELDRIM_BUILT_SWEEP_PATHS(VELDRIM_DEFINE_PATH_SWEEP)
+#undef VELDRIM_DEFINE_PATH_SWEEP
 
 }  // namespace veldrim

@@ -1,38 +1,34 @@
 #pragma once
 
-#include <cstdint>
-
 #include "search/run_state.hpp"
+#include "search/sweep_paths.hpp"
+#include "search/sweep_tables.hpp"
 
 namespace veldrim {
 
-// One sweep over every candidate interchange of the working matrix, in the order
-// that the four draw levels give, applying each legal one that lowers Q: the same
-// moves, the same Q, the same updts and the same generator state afterwards as the
-// plain sweep that judges every candidate with interchangeDelta. It gets there by
-// judging whole blocks of candidates at once from the tables, and by advancing the
-// generator over every stretch of draws that cannot lead to a move.
-void sweepFast(RunState& s);
+// The fast sweep's own state: its tables for the working matrix, and those of the
+// starting matrix, kept for the restarts. Owned by the engine; the search loop
+// holds it beside the run state and tells the engine, by the two calls below,
+// when the working matrix has been set back to the starting matrix.
+struct SweepCache {
+    SweepTables tables;       // of the working matrix, while `current`
+    SweepTables startTables;  // of the starting matrix, once `startKept`
+    bool current;             // tables match the working matrix; a sweep's moves keep them so
+    bool startKept;           // startTables have been made from the starting matrix
+};
 
-// The builds of the fast sweep: `generic` with vectors that every target of the
-// compilers keeps whole, for any processor of the architecture; `avx2` with 256-bit
-// vectors, for x86-64 processors with AVX2. Both make the same moves.
-enum class SweepPath : std::int32_t { generic, avx2 };
+// A new search: the working matrix holds a starting matrix the cache has not seen.
+void startSweepCache(SweepCache& cache);
 
-// Whether this build holds the path (avx2 only on x86-64 builds).
-bool sweepPathBuilt(SweepPath path);
+// A restart: the working matrix is back at the starting matrix. The next fast
+// sweep copies the kept starting tables instead of building them anew.
+void restartSweepCache(SweepCache& cache);
 
-// Whether this processor and its operating system run every instruction the path
-// is compiled for.
-bool processorRunsSweepPath(SweepPath path);
-
-// The path sweepFast takes: the widest built path that the processor runs.
-SweepPath sweepPathInUse();
-
-// The fast sweep on the given path, which must be built and run by this processor.
-void sweepOnPath(SweepPath path, RunState& s);
-
-// Rebuilds the tables from the working matrix.
-void buildSweepTables(RunState& s);
+// Each built path's fast sweep (sweepOnPath dispatches to these); returns the
+// path whose code ran.
+#define VELDRIM_DECLARE_PATH_SWEEP(name, bytes, features, attribute) \
+    SweepPath sweepOn(OnPath<SweepPath::name>, RunState& s, SweepCache& cache);
+VELDRIM_BUILT_SWEEP_PATHS(VELDRIM_DECLARE_PATH_SWEEP)
+#undef VELDRIM_DECLARE_PATH_SWEEP
 
 }  // namespace veldrim

@@ -51,6 +51,8 @@ VELDRIM_INLINE void shiftRows(SweepTables& t, const std::uint64_t* rows, std::in
                 const Lanes<W> weights = loadLanes<W>(&wk[x * kLanes]);
                 storeLanes<W>(&wk[x * kLanes], E > 0 ? weights + change[x] : weights - change[x]);
             }
+            // d within -100 .. 100, and the weights plus or minus c (-1 .. 1) and d
+            // are those of the new matrix: 16 bits throughout.
             const std::int32_t d = lambda2[k] - lambda1[k];
             wk[j1] = static_cast<std::int16_t>(wk[j1] + d);
             wk[j2] = static_cast<std::int16_t>(wk[j2] - d);
@@ -158,9 +160,15 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
         const Lanes<W> distance2 = loadLanes<W>(&d2[x * kLanes]);
         const Lanes<W> before = zerosOf<W>(weights1) - zerosOf<W>(weights2);
         change[x] = (before ^ pair) - pair;
+        // 16-bit ranges: counts + H - H lies within -148 .. 148 (|n| <= v - 2 = 73,
+        // H <= 75), and S itself within -73 .. 73, as it sums e(k) over at most
+        // v - 2 shifting rows. A weight (-16384 .. 7400) plus S and the pair's
+        // lambda(i1, i2) +- kZeroCellShift never passes 16384 + 7400 + 73 + 100 =
+        // 23957 in size along the way, and ends as the entry of the new matrix.
         const Lanes<W> sum = (((counts + distance1 - distance2) >> 1) + before) & inUse;
         storeLanes<W>(&w1[x * kLanes], weights1 + sum + (at1 & intoZero) + (at2 & intoOne));
         storeLanes<W>(&w2[x * kLanes], weights2 - sum + (at1 & intoOne) + (at2 & intoZero));
+        // H moves by 2 c, with c in -1 .. 1, and stays within 0 .. 75.
         const Lanes<W> twice = (change[x] + change[x]) & ~pair;
         storeLanes<W>(&d1[x * kLanes], distance1 + twice);
         storeLanes<W>(&d2[x * kLanes], distance2 - twice);
@@ -277,17 +285,13 @@ std::int32_t deltaFromTables(const SweepTables& t, std::int32_t i1, std::int32_t
     return r21 - r22 - r11 + r12 - 2 * t.concurrence[i1][i2] + t.distance[j1][j2] - 2;
 }
 
-void moveInSweepTables(SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1,
-                       std::int32_t i2, std::int32_t j1, std::int32_t j2) {
-    moveWithVectors<16, vectorsFor<16>(kMaxColumns)>(t, v, b, i1, i2, j1, j2);
-}
-
-#if defined(VELDRIM_AVX2_PATH_BUILT)
-__attribute__((target(VELDRIM_AVX2_TARGET))) void moveInSweepTablesAvx2(
-    SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1, std::int32_t i2,
-    std::int32_t j1, std::int32_t j2) {
-    moveWithVectors<32, vectorsFor<32>(kMaxColumns)>(t, v, b, i1, i2, j1, j2);
-}
-#endif
+#define VELDRIM_DEFINE_TABLE_MOVE(name, bytes, features, attribute)                      \
+    attribute void moveInSweepTables(WithVectors<bytes>, SweepTables& t, std::int32_t v, \
+                                     std::int32_t b, std::int32_t i1, std::int32_t i2,   \
+                                     std::int32_t j1, std::int32_t j2) {                 \
+        moveWithVectors<bytes, vectorsFor<bytes>(kMaxColumns)>(t, v, b, i1, i2, j1, j2); \
+    }
+VELDRIM_BUILT_SWEEP_PATHS(VELDRIM_DEFINE_TABLE_MOVE)
+#undef VELDRIM_DEFINE_TABLE_MOVE
 
 }  // namespace veldrim

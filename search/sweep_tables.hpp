@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "design/incidence_matrix.hpp"
-#include "search/processor.hpp"
 #include "search/random_draws.hpp"
+#include "search/sweep_paths.hpp"
 
 namespace veldrim {
 
@@ -17,11 +17,27 @@ namespace veldrim {
 inline constexpr std::int32_t kTableLanes = 128;
 static_assert(kTableLanes >= kMaxColumns && kTableLanes >= kMaxRows && kTableLanes % 16 == 0);
 
+// The largest entries of the tables (their bounds are derived in SweepTables
+// below), at the largest shape of kMaxRows x kMaxColumns:
+inline constexpr std::int32_t kMaxConcurrence = kMaxColumns;                   // lambda <= b
+inline constexpr std::int32_t kMaxWeightedSum = (kMaxRows - 1) * kMaxColumns;  // R <= (v - 1) b
+inline constexpr std::int32_t kMaxDistance = kMaxRows;                         // H <= v
+// ... and the largest row threshold T(i2) = R(i1, j1) + 2 + 2 lambda(i1, i2) -
+// R(i2, j1) of the engine (its opening comment, 3), with R(i2, j1) >= 0.
+inline constexpr std::int32_t kMaxRowThreshold = kMaxWeightedSum + 2 + 2 * kMaxConcurrence;
+static_assert(kMaxWeightedSum == 7400 && kMaxDistance == 75 && kMaxConcurrence == 100 &&
+              kMaxRowThreshold == 7602);
+
 // What sets the weights of zero cells apart from those of ones in cellWeight;
-// see there. It must exceed 7400 + 7602 = 15002, the largest R plus the largest
-// row threshold of the engine, so that a zero of the second row never passes a
-// row's test; 2^14.
+// see there. It must exceed the largest R plus the largest row threshold, so that
+// a zero of the second row never passes a row's test, and leave a zero's weight
+// R - kZeroCellShift, and the engine's intermediate -kZeroCellShift - R - H (in
+// prepareBlock), within 16 bits; 2^14.
 inline constexpr std::int32_t kZeroCellShift = 16384;
+static_assert(kZeroCellShift > kMaxWeightedSum + kMaxRowThreshold,
+              "a zero of the second row never passes a row's test");
+static_assert(-kZeroCellShift - kMaxWeightedSum - kMaxDistance >= -32768,
+              "the block's intermediates fit in 16 bits");
 
 // What the fast sweep keeps current about the working matrix M (v rows, b
 // columns), so that the change of Q of any candidate costs a few table reads
@@ -85,16 +101,19 @@ void copySweepTables(const SweepTables& from, SweepTables& to, std::int32_t v, s
 std::int32_t deltaFromTables(const SweepTables& t, std::int32_t i1, std::int32_t i2,
                              std::int32_t j1, std::int32_t j2);
 
+// Names the width of the vectors, in bytes, in the table update's overloads.
+template <int Bytes>
+struct WithVectors {};
+
 // Brings every table up to date with the legal interchange (i1, i2, j1, j2), which
 // the caller applies to the matrix itself: afterwards the tables equal those that
-// buildSweepTables makes from the matrix after the move. Works with 8-lane vectors.
-void moveInSweepTables(SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1,
-                       std::int32_t i2, std::int32_t j1, std::int32_t j2);
-
-#if defined(VELDRIM_AVX2_PATH_BUILT)
-// The same with 16-lane vectors, for processors that run the AVX2 path.
-void moveInSweepTablesAvx2(SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1,
-                           std::int32_t i2, std::int32_t j1, std::int32_t j2);
-#endif
+// buildSweepTables makes from the matrix after the move. One overload for each
+// built path, with that path's vectors and compiled for its extensions; the path
+// of those vectors calls it.
+#define VELDRIM_DECLARE_TABLE_MOVE(name, bytes, features, attribute)                           \
+    void moveInSweepTables(WithVectors<bytes>, SweepTables& t, std::int32_t v, std::int32_t b, \
+                           std::int32_t i1, std::int32_t i2, std::int32_t j1, std::int32_t j2);
+VELDRIM_BUILT_SWEEP_PATHS(VELDRIM_DECLARE_TABLE_MOVE)
+#undef VELDRIM_DECLARE_TABLE_MOVE
 
 }  // namespace veldrim

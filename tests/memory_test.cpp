@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include "search/random_draws.hpp"
-#include "search/run_state.hpp"
 #include "search/search_loop.hpp"
 #include "support/engine_run.hpp"
 #include "support/spawn.hpp"
@@ -131,7 +130,7 @@ TEST(Memory, SearchAllocatesNothing) {
         runSearch(*s, out);
         counting = false;
         EXPECT_EQ(allocations, 0) << r.name;
-        EXPECT_GT(s->it, 1) << r.name << ": the search ran no sweep";
+        EXPECT_GT(s->run.it, 1) << r.name << ": the search ran no sweep";
     }
     // runSearch takes the widest path; each path this processor runs, one by one.
     const auto paths = testing::fastSweepPaths();

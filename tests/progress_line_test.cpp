@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "search/run_state.hpp"
 #include "search/search_loop.hpp"
 #include "support/engine_run.hpp"
 #include "support/sink.hpp"
@@ -81,42 +80,46 @@ const FlushCase kFlushCases[] = {
 TEST(ProgressLine, FlushesAfterATenthOfASecondOrASlowSweep) {
     for (const FlushCase& c : kFlushCases) {
         testing::Sink sink(1 << 20);
-        auto s = std::make_unique<RunState>();
-        s->it = 7;
+        RunState s{};
+        s.it = 7;
+        ProgressPacing pacing{};
         const std::int64_t before = steadyNanos();
-        s->lastFlushNanos = before - c.lastFlushAgo;
-        s->sweepStartNanos = before - c.sweepStartAgo;
-        writeProgressLine(*s, sink.stream());
+        pacing.lastFlushNanos = before - c.lastFlushAgo;
+        pacing.sweepStartNanos = before - c.sweepStartAgo;
+        writeProgressLine(s, pacing, sink.stream());
         const std::int64_t after = steadyNanos();
 
         const std::int32_t f[6] = {7, 0, 0, 0, 0, 0};
         EXPECT_EQ(sink.text(), c.flushed ? byPrintf(f) : std::string()) << c.name;
         // The one reading of the clock ends this sweep and starts the next.
-        EXPECT_GE(s->sweepStartNanos, before) << c.name;
-        EXPECT_LE(s->sweepStartNanos, after) << c.name;
+        EXPECT_GE(pacing.sweepStartNanos, before) << c.name;
+        EXPECT_LE(pacing.sweepStartNanos, after) << c.name;
         if (c.flushed) {
-            EXPECT_EQ(s->lastFlushNanos, s->sweepStartNanos) << c.name;
+            EXPECT_EQ(pacing.lastFlushNanos, pacing.sweepStartNanos) << c.name;
         } else {
-            EXPECT_EQ(s->lastFlushNanos, before - c.lastFlushAgo) << c.name;
+            EXPECT_EQ(pacing.lastFlushNanos, before - c.lastFlushAgo) << c.name;
         }
     }
 }
 
-// The first sweep starts at the reading the run took before the search, and
-// each sweep's end is the next one's start.
+// The first sweep starts at the reading taken when the search starts, which
+// also counts as the last flush, and each sweep's end is the next one's start.
 TEST(ProgressLine, SweepsChainTheirClockReadings) {
     auto s = testing::prepareRun(11, 11, 55, 3);
     seedRandom(3);
-    s->lastFlushNanos = steadyNanos() - kHour;
+    const std::int64_t beforeStart = steadyNanos();
     startSearch(*s);
-    EXPECT_EQ(s->sweepStartNanos, s->lastFlushNanos);
+    const std::int64_t afterStart = steadyNanos();
+    EXPECT_GE(s->pacing.lastFlushNanos, beforeStart);
+    EXPECT_LE(s->pacing.lastFlushNanos, afterStart);
+    EXPECT_EQ(s->pacing.sweepStartNanos, s->pacing.lastFlushNanos);
     testing::Sink sink(1 << 20);
     for (std::int32_t sweep = 1; sweep <= 3; ++sweep) {
         const std::int64_t before = steadyNanos();
         ASSERT_TRUE(runSweep(*s, sink.stream()));
         const std::int64_t after = steadyNanos();
-        EXPECT_GE(s->sweepStartNanos, before) << "sweep " << sweep;
-        EXPECT_LE(s->sweepStartNanos, after) << "sweep " << sweep;
+        EXPECT_GE(s->pacing.sweepStartNanos, before) << "sweep " << sweep;
+        EXPECT_LE(s->pacing.sweepStartNanos, after) << "sweep " << sweep;
     }
 }
 

@@ -6,7 +6,6 @@
 #include "design/balance_bound.hpp"
 #include "design/incidence_matrix.hpp"
 #include "search/random_draws.hpp"
-#include "search/run_state.hpp"
 #include "search/search_loop.hpp"
 #include "support/capture.hpp"
 
@@ -67,28 +66,20 @@ TEST(SearchInvariants, HoldAfterEverySweepOfManySeededSearches) {
     constexpr std::uint32_t kSeeds = 25;
     std::FILE* progress = std::fopen(testing::kNullDevice, "w");
     ASSERT_NE(progress, nullptr);
-    auto state = std::make_unique<RunState>();
+    auto search = std::make_unique<Search>();
     for (const Shape& shape : kShapes) {
         for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
             const std::string run = std::string(shape.name) + ", seed " + std::to_string(seed);
             // The same preparation as a whole run makes.
-            RunState& s = *state;
-            s = RunState{};
-            s.v = shape.v;
-            s.b = shape.b;
-            s.u = shape.u;
-            s.Niter = kNiter;
-            computeBound(s.v, s.b, s.u, s.bound);
-            s.Q = buildCyclicMatrix(s.work, s.v, s.b, s.u);
-            s.bestQ = s.Q;
-            copyMatrix(s.work, s.best, s.v, s.b);
+            prepareSearch(*search, shape.v, shape.b, shape.u, kNiter);
+            const RunState& s = search->run;
             seedRandom(seed);
-            startSearch(s);
+            startSearch(*search);
             expectSound(s, run + ", at the start");
 
             std::int32_t sweeps = 0;
             std::int32_t bestBefore = s.bestQ;
-            while (runSweep(s, progress)) {
+            while (runSweep(*search, progress)) {
                 ++sweeps;
                 const std::string when = run + ", after sweep " + std::to_string(sweeps);
                 ASSERT_LE(sweeps, kNiter) << when;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "search/draw_mask.hpp"
@@ -37,18 +38,14 @@ TEST(SweepPath, TheFastSweepTakesTheWidestPathTheProcessorRuns) {
     EXPECT_TRUE(processorRunsSweepPath(SweepPath::generic));
     EXPECT_EQ(sweepPathInUse(), widest);
 
-    // The path each sweep really ran on: the widest for the program's sweep, the
-    // named one for each path's own.
+    // The path each sweep really ran on: the named one for each path's own.
     auto s = testing::prepareRun(10, 15, 45, 1);
     seedRandom(1);
     startSearch(*s);
-    s->updts = 0;
-    sweepFast(*s);
-    EXPECT_EQ(s->sweepPathTaken, static_cast<std::int32_t>(widest));
-    for (SweepPath path : {SweepPath::generic, SweepPath::avx2}) {
-        if (!sweepPathBuilt(path) || !processorRunsSweepPath(path)) continue;
-        sweepOnPath(path, *s);
-        EXPECT_EQ(s->sweepPathTaken, static_cast<std::int32_t>(path));
+    for (const SweepPathInfo& path : kSweepPathList) {
+        if (!sweepPathBuilt(path.path) || !processorRunsSweepPath(path.path)) continue;
+        s->run.updts = 0;
+        EXPECT_EQ(sweepOnPath(path.path, s->run, s->cache), path.path) << path.name;
     }
 }
 
@@ -116,20 +113,133 @@ TEST(SweepEngine, SameRunAsThePlainSweepInTheBorderCases) {
     }
 }
 
-TEST(SweepEngine, TablesStayExactAfterEverySweep) {
-    auto s = testing::prepareRun(10, 15, 45, 30);
-    testing::Capture out;
-    seedRandom(7);
-    int checked = 0;
-    startSearch(*s);
-    while (runSweepWith(*s, out.stream(), sweepFast)) {
-        if (!s->tablesCurrent) continue;  // a restart; rebuilt by the next sweep
-        auto fresh = std::make_unique<RunState>(*s);
-        buildSweepTables(*fresh);
-        ASSERT_EQ(std::memcmp(&fresh->tables, &s->tables, sizeof s->tables), 0) << "it " << s->it;
-        ++checked;
+// The first entry in which two sets of tables for the v x b shape differ, named
+// with its table and indices; empty when they are equal.
+std::string firstTableDifference(const SweepTables& a, const SweepTables& b, std::int32_t v,
+                                 std::int32_t columns) {
+    const auto entries = [](const char* table, const std::int16_t* x, const std::int16_t* y,
+                            std::int32_t row) -> std::string {
+        for (std::int32_t l = 0; l < kTableLanes; ++l) {
+            if (x[l] != y[l]) {
+                return std::string(table) + "[" + std::to_string(row) + "][" + std::to_string(l) +
+                       "] " + std::to_string(x[l]) + " against " + std::to_string(y[l]);
+            }
+        }
+        return "";
+    };
+    const auto words = [](const char* table, const std::uint64_t* x, const std::uint64_t* y,
+                          std::int32_t row) -> std::string {
+        if (x[0] == y[0] && x[1] == y[1]) return "";
+        return std::string(table) + "[" + std::to_string(row) + "]";
+    };
+    for (std::int32_t k = 0; k < v; ++k) {
+        std::string d = entries("cellWeight", a.cellWeight[k], b.cellWeight[k], k);
+        if (d.empty()) d = entries("concurrence", a.concurrence[k], b.concurrence[k], k);
+        if (d.empty()) d = words("rowColumns", a.rowColumns[k], b.rowColumns[k], k);
+        if (!d.empty()) return d;
     }
-    EXPECT_GE(checked, 10);
+    for (std::int32_t j = 0; j < columns; ++j) {
+        std::string d = entries("distance", a.distance[j], b.distance[j], j);
+        if (d.empty()) d = words("columnRows", a.columnRows[j], b.columnRows[j], j);
+        if (!d.empty()) return d;
+    }
+    const auto sameJump = [](RandomJump x, RandomJump y) {
+        return x.multiplier == y.multiplier && x.increment == y.increment;
+    };
+    if (!sameJump(a.blockJump, b.blockJump)) return "blockJump";
+    if (!sameJump(a.columnsJump, b.columnsJump)) return "columnsJump";
+    if (!sameJump(a.passJump, b.passJump)) return "passJump";
+    return "";
+}
+
+struct TableCase {
+    std::int32_t v, b, u, niter;
+    std::uint32_t seed;
+};
+
+// Runs the case on the path, comparing after every sweep the tables the sweeps
+// keep with tables built afresh: those of the working matrix while they are
+// current (a restart leaves them to the next sweep), and the kept tables of the
+// starting matrix. Fails at the first difference with the sweep that made it.
+// Returns what was checked.
+struct Checked {
+    std::int32_t sweeps;
+    std::int32_t moves;
+};
+
+Checked expectTablesExact(const testing::NamedSweep& path, const TableCase& c) {
+    const std::string name = std::string(path.name) + " path, (v, b, u, Niter) = (" +
+                             std::to_string(c.v) + ", " + std::to_string(c.b) + ", " +
+                             std::to_string(c.u) + ", " + std::to_string(c.niter) + "), seed " +
+                             std::to_string(c.seed);
+    auto s = testing::prepareRun(c.v, c.b, c.u, c.niter);
+    auto fresh = std::make_unique<SweepTables>();
+    testing::Capture out;
+    seedRandom(c.seed);
+    startSearch(*s);
+    Checked checked{0, 0};
+    while (runSweepWith(*s, out.stream(), path.sweep)) {
+        const RunState& r = s->run;
+        // The sweep just run; the loop has already counted on to the next one.
+        const std::int32_t sweep = r.budgetSpent ? r.it : r.it - 1;
+        if (s->cache.current) {
+            buildSweepTables(r.work, r.v, r.b, *fresh);
+            const std::string d = firstTableDifference(s->cache.tables, *fresh, r.v, r.b);
+            EXPECT_EQ(d, "") << name << ": tables after sweep " << sweep
+                             << " differ from a fresh build";
+            if (!d.empty()) return checked;
+        }
+        EXPECT_TRUE(s->cache.startKept) << name << ", sweep " << sweep;
+        buildSweepTables(r.start, r.v, r.b, *fresh);
+        const std::string d = firstTableDifference(s->cache.startTables, *fresh, r.v, r.b);
+        EXPECT_EQ(d, "") << name << ": kept starting tables after sweep " << sweep
+                         << " differ from a fresh build";
+        if (!d.empty()) return checked;
+        ++checked.sweeps;
+        checked.moves += r.updts;
+    }
+    return checked;
+}
+
+// The tables against a fresh build after every sweep, on every path this build
+// holds and this processor runs, at the border shapes: one column, one vector of
+// columns and one more, one word of columns and one more, the most columns; two
+// rows, one word of rows and one more, the most rows; ones near none, half the
+// cells, and near all. Each test takes one column count.
+class TablesAtTheBorders : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(TablesAtTheBorders, StayExactAfterEverySweepOnEveryPath) {
+    const std::int32_t b = GetParam();
+    for (const testing::NamedSweep& path : testing::fastSweepPaths()) {
+        std::int32_t moves = 0;
+        for (std::int32_t v : {2, 64, 65, 75}) {
+            const std::int32_t cells = v * b;
+            for (std::int32_t u : {1 + cells / 20, cells / 2, cells - 1 - cells / 20}) {
+                for (std::uint32_t seed : {1u, 2026u}) {
+                    moves += expectTablesExact(path, {v, b, u, 10, seed}).moves;
+                    if (::testing::Test::HasFailure()) return;
+                }
+            }
+        }
+        // A single column starts at the bound (every row pair shares it or not,
+        // as evenly as can be); with more, the searches move.
+        EXPECT_EQ(moves > 0, b > 1) << path.name << " path, " << moves << " moves";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ColumnCounts, TablesAtTheBorders,
+                         ::testing::Values(1, 16, 17, 64, 65, 100));
+
+// A long search with many descents and restarts, on every path.
+TEST(SweepEngine, TablesStayExactOverManyRestarts) {
+    for (const testing::NamedSweep& path : testing::fastSweepPaths()) {
+        // Every sweep of the budget is checked, unless a difference ended the run.
+        for (const TableCase& c : {TableCase{10, 15, 45, 60, 7}, TableCase{20, 24, 200, 30, 3}}) {
+            const std::int32_t sweeps = expectTablesExact(path, c).sweeps;
+            if (::testing::Test::HasFailure()) return;
+            EXPECT_EQ(sweeps, c.niter) << path.name;
+        }
+    }
 }
 
 TEST(DrawMask, DrawsWhatTheDrawListDraws) {

@@ -50,35 +50,69 @@ const Case kCases[] = {
     {"75 100 3750 3\n\n", 2026, 21676, 0x22239ccd37ad2a26ull},
 };
 
+// The case as a failure names it: its answers and its seed.
+std::string caseName(const Case& c) {
+    return testing::shownAnswers(c.answers) + ", seed " + std::to_string(c.seed);
+}
+
+// The search part of the case's transcript as the given sweep makes it: its
+// progress lines, then the report of the best matrix, the optimality line when
+// due and the exit prompt.
+std::string searchPart(const Case& c, CandidateSweep sweep) {
+    std::int32_t v = 0, b = 0, u = 0, niter = 0;
+    if (std::sscanf(c.answers, "%d %d %d %d", &v, &b, &u, &niter) != 4) return "";
+    const auto run = testing::runEngine(c.seed, v, b, u, niter, sweep);
+    const RunState& r = run.search->run;
+    testing::Capture report;
+    printReport(report.stream(), r.best, v, b);
+    return run.lines + report.text() + (r.bestQ == r.bound.qStar ? " OPTIMAL\n\n" : "") +
+           "Press any key to exit\n";
+}
+
+// The first line where the transcript, after its bound line, parts from the
+// search part; the lines are numbered from the first progress line, so that line
+// N of the progress lines is sweep N.
+std::string searchPartsAt(const std::string& whole, const std::string& search) {
+    const std::size_t bound = whole.find("\ndiss(");
+    const std::size_t after = bound == std::string::npos ? bound : whole.find('\n', bound + 1);
+    if (after == std::string::npos) return "the transcript has no bound line";
+    return testing::firstDifferentLine(whole.substr(after + 1), search);
+}
+
+// Where a transcript that fails its digest parts from the plain sweep's search,
+// for the shapes the plain sweep runs in a moment; the digest alone says only
+// that something differs.
+std::string whereItParts(const Case& c, const std::string& whole) {
+    std::int32_t v = 0, b = 0;
+    if (std::sscanf(c.answers, "%d %d", &v, &b) != 2) return "";
+    if (v * v * b * b > 2'000'000) return "(too large a shape to run the plain sweep beside it)";
+    const std::string parts = searchPartsAt(whole, searchPart(c, testing::plainSweep));
+    return parts.empty() ? "the search is the plain sweep's" : "against the plain sweep, " + parts;
+}
+
 TEST(Transcript, SeededWholeRunsGiveTheSameBytesEverywhere) {
     for (const auto& c : kCases) {
         const auto run = runSessionOn(c.answers, c.seed);
-        EXPECT_EQ(run.status, 0) << c.answers;
-        EXPECT_EQ(run.out.size(), c.size) << c.answers << "seed " << c.seed;
-        EXPECT_EQ(digest(run.out), c.digest) << c.answers << "seed " << c.seed;
+        EXPECT_EQ(run.status, 0) << caseName(c);
+        if (run.out.size() != c.size || digest(run.out) != c.digest) {
+            ADD_FAILURE() << caseName(c) << ": " << run.out.size() << " bytes of digest 0x"
+                          << std::hex << digest(run.out) << " against " << std::dec << c.size
+                          << " bytes of digest 0x" << std::hex << c.digest << std::dec << "; "
+                          << whereItParts(c, run.out);
+        }
     }
 }
 
 // Every sweep path of this build that this processor runs (the generic one
 // everywhere, the AVX2 one on x86-64 processors that have it) gives the search
-// part of each transcript: its progress lines, then the report of the best
-// matrix, the optimality line when due and the exit prompt.
+// part of each transcript. A difference is shown as the first line where the two
+// part, numbered from the transcript's first progress line.
 TEST(Transcript, EverySweepPathGivesTheSameSearch) {
     for (const auto& c : kCases) {
-        std::int32_t v = 0, b = 0, u = 0, niter = 0;
-        ASSERT_EQ(std::sscanf(c.answers, "%d %d %d %d", &v, &b, &u, &niter), 4) << c.answers;
         const std::string whole = runSessionOn(c.answers, c.seed).out;
         for (const auto& path : testing::fastSweepPaths()) {
-            const auto run = testing::runEngine(c.seed, v, b, u, niter, path.sweep);
-            testing::Capture report;
-            printReport(report.stream(), run.state->best, v, b);
-            const std::string search =
-                run.lines + report.text() +
-                (run.state->bestQ == run.state->bound.qStar ? " OPTIMAL\n\n" : "") +
-                "Press any key to exit\n";
-            ASSERT_GE(whole.size(), search.size()) << c.answers << path.name;
-            EXPECT_EQ(whole.substr(whole.size() - search.size()), search)
-                << c.answers << "seed " << c.seed << ", path " << path.name;
+            EXPECT_EQ(searchPartsAt(whole, searchPart(c, path.sweep)), "")
+                << caseName(c) << ", path " << path.name << ": the whole run against the search";
         }
     }
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "search/plain_sweep.hpp"
-#include "search/run_state.hpp"
 #include "search/search_loop.hpp"
-#include "search/sweep_engine.hpp"
+#include "search/sweep_paths.hpp"
 #include "support/capture.hpp"
+#include "support/first_difference.hpp"
 
 namespace veldrim::testing {
 
@@ -18,33 +20,21 @@ namespace veldrim::testing {
 // matrix with bestQ, the working matrix with Q, and the generator state.
 struct EngineRun {
     std::string lines;
-    std::unique_ptr<RunState> state;
+    std::unique_ptr<Search> search;
     std::uint32_t generator;
 };
 
-// Whether the v x columns blocks of two matrices hold the same cells.
-inline bool sameBlock(const IncidenceMatrix& a, const IncidenceMatrix& b, std::int32_t v,
-                      std::int32_t columns) {
-    for (std::int32_t i = 0; i < v; ++i) {
-        if (std::memcmp(a.cells[i], b.cells[i], sizeof(std::int32_t) * columns) != 0) return false;
-    }
-    return true;
-}
-
-// Sets up a run for (v, b, u, Niter) as the program does after the dialogue.
-inline std::unique_ptr<RunState> prepareRun(std::int32_t v, std::int32_t b, std::int32_t u,
-                                            std::int32_t niter) {
-    auto s = std::make_unique<RunState>();
-    s->v = v;
-    s->b = b;
-    s->u = u;
-    s->Niter = niter;
-    computeBound(v, b, u, s->bound);
-    s->Q = buildCyclicMatrix(s->work, v, b, u);
-    s->bestQ = s->Q;
-    copyMatrix(s->work, s->best, v, b);
+// A search for (v, b, u, Niter) set up as the program sets it up after the
+// dialogue, on the heap.
+inline std::unique_ptr<Search> prepareRun(std::int32_t v, std::int32_t b, std::int32_t u,
+                                          std::int32_t niter) {
+    auto s = std::make_unique<Search>();
+    prepareSearch(*s, v, b, u, niter);
     return s;
 }
+
+// The plain sweep as a pass of the search loop; it keeps no cache.
+inline void plainSweep(RunState& s, SweepCache&) { sweepPlain(s); }
 
 // The whole search with the given pass over the candidates.
 inline EngineRun runEngine(std::uint32_t seed, std::int32_t v, std::int32_t b, std::int32_t u,
@@ -52,8 +42,8 @@ inline EngineRun runEngine(std::uint32_t seed, std::int32_t v, std::int32_t b, s
     EngineRun run{{}, prepareRun(v, b, u, niter), 0};
     Capture out;
     seedRandom(seed);
-    startSearch(*run.state);
-    while (runSweepWith(*run.state, out.stream(), sweep)) {
+    startSearch(*run.search);
+    while (runSweepWith(*run.search, out.stream(), sweep)) {
     }
     run.lines = out.text();
     run.generator = randomState();
@@ -67,11 +57,21 @@ struct NamedSweep {
     CandidateSweep sweep;
 };
 
-// Every path of the fast sweep, the generic one first.
-inline constexpr NamedSweep kSweepPaths[] = {
-    {SweepPath::generic, "generic", [](RunState& s) { sweepOnPath(SweepPath::generic, s); }},
-    {SweepPath::avx2, "avx2", [](RunState& s) { sweepOnPath(SweepPath::avx2, s); }},
-};
+// The fast sweep on the path listed K-th, as a pass of the search loop.
+template <std::size_t K>
+void sweepOnListedPath(RunState& s, SweepCache& cache) {
+    sweepOnPath(kSweepPathList[K].path, s, cache);
+}
+
+template <std::size_t... K>
+constexpr auto namedSweeps(std::index_sequence<K...>) {
+    return std::array<NamedSweep, sizeof...(K)>{
+        NamedSweep{kSweepPathList[K].path, kSweepPathList[K].name, sweepOnListedPath<K>}...};
+}
+
+// Every path of the fast sweep, built or not, in the order of kSweepPathList.
+inline constexpr auto kSweepPaths =
+    namedSweeps(std::make_index_sequence<static_cast<std::size_t>(kSweepPathCount)>{});
 
 // Whether this build holds the path and this processor runs it.
 inline bool runsHere(SweepPath path) {
@@ -88,31 +88,44 @@ inline std::vector<NamedSweep> fastSweepPaths() {
     return paths;
 }
 
-// What differs between two searches of the same shape (v x columns) that should be
-// the same, first difference first: the progress lines, the generator state, Q,
-// bestQ, the best matrix, the working matrix. Empty when nothing differs.
+// Where two searches of the same shape (v x columns) that should be the same
+// part, first difference first: the first differing progress line (the sweep's
+// number and both lines), the generator state, Q, bestQ, the first differing row
+// of the best matrix, then of the working matrix. Empty when nothing differs.
 inline std::string differenceBetween(const EngineRun& a, const EngineRun& b, std::int32_t v,
                                      std::int32_t columns) {
-    if (a.lines != b.lines) return "progress lines:\n" + a.lines + "against\n" + b.lines;
-    if (a.generator != b.generator) return "generator state";
-    if (a.state->Q != b.state->Q) return "Q";
-    if (a.state->bestQ != b.state->bestQ) return "bestQ";
-    if (!sameBlock(a.state->best, b.state->best, v, columns)) return "best matrix";
-    if (!sameBlock(a.state->work, b.state->work, v, columns)) return "working matrix";
+    const std::string line = firstDifferentLine(a.lines, b.lines, "sweep");
+    if (!line.empty()) return "progress line of " + line;
+    const RunState& x = a.search->run;
+    const RunState& y = b.search->run;
+    if (a.generator != b.generator) {
+        return "generator state " + std::to_string(a.generator) + " against " +
+               std::to_string(b.generator);
+    }
+    if (x.Q != y.Q) return "Q " + std::to_string(x.Q) + " against " + std::to_string(y.Q);
+    if (x.bestQ != y.bestQ) {
+        return "bestQ " + std::to_string(x.bestQ) + " against " + std::to_string(y.bestQ);
+    }
+    const std::string best = firstDifferentRow(x.best, y.best, v, columns);
+    if (!best.empty()) return "best matrix " + best;
+    const std::string work = firstDifferentRow(x.work, y.work, v, columns);
+    if (!work.empty()) return "working matrix " + work;
     return "";
 }
 
 // Runs the search for (v, b, u, Niter) from the seed with the plain sweep and
 // with the fast sweep on every path this processor runs; returns the first
-// difference, named with its path, or an empty text when every path gives what
-// the plain sweep gives.
+// difference, named with its path (the fast side first), or an empty text when
+// every path gives what the plain sweep gives.
 inline std::string differenceFromPlain(std::uint32_t seed, std::int32_t v, std::int32_t b,
                                        std::int32_t u, std::int32_t niter) {
-    const EngineRun plain = runEngine(seed, v, b, u, niter, sweepPlain);
+    const EngineRun plain = runEngine(seed, v, b, u, niter, plainSweep);
     for (const NamedSweep& path : fastSweepPaths()) {
         const EngineRun fast = runEngine(seed, v, b, u, niter, path.sweep);
         const std::string difference = differenceBetween(fast, plain, v, b);
-        if (!difference.empty()) return std::string(path.name) + " path: " + difference;
+        if (!difference.empty()) {
+            return std::string(path.name) + " path against the plain sweep: " + difference;
+        }
     }
     return "";
 }

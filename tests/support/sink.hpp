@@ -12,7 +12,8 @@
 namespace veldrim::testing {
 
 // A write stream that keeps what reaches it and can be made to fail: a write
-// that would take it past `capacity` bytes fails with ENOSPC, as on a full device.
+// that would take it past `capacity` bytes fails with ENOSPC, as on a full device
+// (or with the cause given to failWith).
 // Fully buffered, it behaves like standard output redirected to a file. Unbuffered,
 // each formatted write reaches it at once, and onWrite (when given) sees all text
 // accepted so far after each write. Made with the C library's custom streams:
@@ -38,6 +39,8 @@ class Sink {
     ~Sink() { std::fclose(stream_); }
     std::FILE* stream() const { return stream_; }
     const std::string& text() const { return text_; }
+    // The errno of the writes that fail from now on.
+    void failWith(int cause) { cause_ = cause; }
 
   private:
 #if defined(__APPLE__)
@@ -49,7 +52,7 @@ class Sink {
     static ssize_t write(void* cookie, const char* data, std::size_t size) {
         auto* self = static_cast<Sink*>(cookie);
         if (self->text_.size() + size > self->capacity_) {
-            errno = ENOSPC;
+            errno = self->cause_;
             return -1;
         }
         self->text_.append(data, size);
@@ -58,6 +61,7 @@ class Sink {
     }
 
     std::size_t capacity_;
+    int cause_ = ENOSPC;
     std::function<void(const std::string&)> onWrite_;
     std::string text_;
     std::FILE* stream_;

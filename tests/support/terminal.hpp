@@ -27,10 +27,14 @@ namespace veldrim::testing {
 // A program running on a pseudo-terminal, seen as a person at that terminal sees
 // it: what the program and the terminal's echo put on the screen, and keys typed.
 // Waits are for events, never for a time; the limit only keeps a broken program
-// from hanging the suite, and is generous for a loaded machine.
+// from hanging the suite, and is generous for a loaded machine. It is half the
+// test's time limit under ctest, so that a wait that fails says so, with the
+// screen, before ctest stops the test.
 class Terminal {
   public:
-    static constexpr std::chrono::seconds kPatience{60};
+    // VELDRIM_TEST_TIMEOUT_SECONDS: ctest's limit, given by the build.
+    static constexpr std::chrono::seconds kPatience{VELDRIM_TEST_TIMEOUT_SECONDS / 2};
+    static_assert(kPatience.count() > 0);
 
     explicit Terminal(const char* program) {
         pid_ = forkpty(&master_, nullptr, nullptr, nullptr);

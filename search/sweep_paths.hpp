@@ -1,0 +1,103 @@
+#pragma once
+
+// The builds of the fast sweep, each one path: what each is compiled for, which of
+// them this build holds, the check that a processor runs one, and the dispatch to
+// it. Nothing else in the program asks which processor it runs on.
+//
+// Adding a path touches this header and its source, and lanes.hpp alone:
+//   - here: an enumerator of SweepPath and its row in kSweepPathList (the two in
+//     the same order), and, under the architectures that build it, its entry in
+//     VELDRIM_BUILT_SWEEP_PATHS: its vector width, its list of instruction set
+//     extensions and the function attribute that compiles its code for them;
+//   - sweep_paths.cpp: a static_assert that its target attribute and its list of
+//     extensions name the same extensions, as the AVX2 path's does;
+//   - lanes.hpp: for a vector width no path had before, anyLane (and any other
+//     operation that is not plain vector arithmetic) of that width.
+// The engine (sweep_engine.cpp) and the table update (sweep_tables.cpp) expand
+// VELDRIM_BUILT_SWEEP_PATHS into one function per path, and the tests, the
+// benchmark, the comparison and the fuzzer walk kSweepPathList; none of them names
+// a path.
+
+#include <cstdint>
+
+namespace veldrim {
+
+struct RunState;
+struct SweepCache;
+
+// Every path of the fast sweep, whether this build holds it or not. All make the
+// same moves and the same draws as the plain sweep.
+enum class SweepPath : std::int32_t { generic, avx2 };
+
+struct SweepPathInfo {
+    SweepPath path;
+    const char* name;      // as the tests and the benchmark show it
+    const char* builtFor;  // the processors the path is compiled for
+};
+
+// Every path, narrowest vectors first, in the order of SweepPath.
+inline constexpr SweepPathInfo kSweepPathList[] = {
+    {SweepPath::generic, "generic",
+     "any processor of the architecture: 16-byte vectors, which every target of the compilers "
+     "keeps whole (SSE2 on x86-64, NEON on AArch64)"},
+    {SweepPath::avx2, "avx2", "x86-64 processors with AVX2, POPCNT and BMI1: 32-byte vectors"},
+};
+inline constexpr std::int32_t kSweepPathCount =
+    static_cast<std::int32_t>(sizeof kSweepPathList / sizeof kSweepPathList[0]);
+
+constexpr bool listInEnumOrder() {
+    for (std::int32_t k = 0; k < kSweepPathCount; ++k) {
+        if (static_cast<std::int32_t>(kSweepPathList[k].path) != k) return false;
+    }
+    return true;
+}
+static_assert(listInEnumOrder(), "kSweepPathList holds the paths in the order of SweepPath");
+
+// The extensions the AVX2 path is compiled for, as a list that the run-time check
+// walks, feature(name) per extension...
+#define VELDRIM_AVX2_FEATURES(feature) feature(avx2) feature(popcnt) feature(bmi)
+// ... and as the string of the target attribute, which a compiler takes only as a
+// literal. sweep_paths.cpp checks at compile time that the two name the same list.
+#define VELDRIM_AVX2_TARGET "avx2,popcnt,bmi"
+// The architecture's baseline: no extension to check.
+#define VELDRIM_BASELINE_FEATURES(feature)
+
+// The paths this build holds, narrowest first, as
+//   path(name, vector bytes, extensions, function attribute)
+// for a macro `path` of four arguments; the attribute is empty for the baseline.
+#if defined(__x86_64__)
+#define VELDRIM_BUILT_SWEEP_PATHS(path)            \
+    path(generic, 16, VELDRIM_BASELINE_FEATURES, ) \
+        path(avx2, 32, VELDRIM_AVX2_FEATURES, __attribute__((target(VELDRIM_AVX2_TARGET))))
+#else
+#define VELDRIM_BUILT_SWEEP_PATHS(path) path(generic, 16, VELDRIM_BASELINE_FEATURES, )
+#endif
+
+// Names a path in the overloads that each path has of a function (the sweep, the
+// table update), so that every path's own is a function of its own.
+template <SweepPath P>
+struct OnPath {};
+
+// Whether this build holds the path.
+bool sweepPathBuilt(SweepPath path);
+
+// Whether this processor and its operating system run every instruction the path
+// is compiled for: each of its extensions is present, and for the AVX extensions
+// the operating system saves the 256-bit registers. False where the path is not
+// built.
+bool processorRunsSweepPath(SweepPath path);
+
+// The path sweepFast takes: the widest built path that the processor runs.
+SweepPath sweepPathInUse();
+
+// The fast sweep on the given path, which must be built and run by this
+// processor; returns the path whose code ran.
+SweepPath sweepOnPath(SweepPath path, RunState& s, SweepCache& cache);
+
+// One sweep over every candidate interchange of the working matrix, in the order
+// that the four draw levels give, applying each legal one that lowers Q: the same
+// moves, the same Q, the same updts and the same generator state afterwards as the
+// plain sweep (plain_sweep.hpp). Runs on sweepPathInUse().
+void sweepFast(RunState& s, SweepCache& cache);
+
+}  // namespace veldrim
