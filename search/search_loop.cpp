@@ -21,15 +21,20 @@ void startSearch(RunState& s) {
     s.sweepStartNanos = s.lastFlushNanos;
 }
 
+SearchStop searchStop(const RunState& s, std::FILE* out) {
+    if (s.budgetSpent || s.it > s.Niter) return SearchStop::budgetSpent;
+    if (s.Q <= s.bound.qStar) return SearchStop::boundReached;
+    if (s.stopRequested != nullptr && *s.stopRequested != 0) return SearchStop::stopRequested;
+    // Once the output has failed nobody sees what further sweeps find; the run
+    // reports the failure when the search returns.
+    if (std::ferror(out) != 0) return SearchStop::outputFailed;
+    return SearchStop::none;
+}
+
 bool runSweep(RunState& s, std::FILE* out) { return runSweepWith(s, out, sweepFast); }
 
 bool runSweepWith(RunState& s, std::FILE* out, CandidateSweep sweep) {
-    if (s.budgetSpent || s.it > s.Niter) return false;
-    if (s.Q <= s.bound.qStar) return false;
-    if (s.stopRequested != nullptr && *s.stopRequested != 0) return false;
-    // Once the output has failed nobody sees what further sweeps find; the run
-    // reports the failure when the search returns.
-    if (std::ferror(out) != 0) return false;
+    if (searchStop(s, out) != SearchStop::none) return false;
 
     s.updts = 0;
     sweep(s);
@@ -58,10 +63,11 @@ bool runSweepWith(RunState& s, std::FILE* out, CandidateSweep sweep) {
     return true;
 }
 
-void runSearch(RunState& s, std::FILE* out) {
+SearchStop runSearch(RunState& s, std::FILE* out) {
     startSearch(s);
     while (runSweep(s, out)) {
     }
+    return searchStop(s, out);
 }
 
 }  // namespace veldrim

@@ -97,7 +97,7 @@ TEST(Terminal, DialogueAsAPersonSeesIt) {
          {{"Number of rows? v=", "3\n"}, {"Number of columns? b=", "\x04"}},
          false,
          kBanner + std::string("Number of rows? v=3\nNumber of columns? b=") +
-             "\nInput ended before all four answers were given.\n",
+             "\nveldrim: input ended before all four answers were given\n",
          1},
     };
     for (const auto& c : cases) {
