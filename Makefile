@@ -20,8 +20,10 @@ SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE
 
 # The program alone, not the tests. What a fresh machine lacks is installed
 # first. One line says that it is building when there is anything to build, and
-# nothing is printed when all is up to date; when the build fails, its messages
-# are shown (the whole log stays in the build directory).
+# nothing is printed when all is up to date (Ninja's dry run says "no work to do";
+# nothing in the build reads a directory at configure time, which would make
+# every dry run re-run CMake). When the build fails, its messages are shown on
+# standard error (the whole log stays in the build directory).
 build:
 	@bash .ci/install-deps base
 	@mkdir -p $(BUILD)
@@ -29,7 +31,7 @@ build:
 	  | grep -q '^ninja: no work to do' || echo "Building veldrim in $(BUILD)/ ..."
 	@{ cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) && cmake --build $(BUILD) --target veldrim; } >$(BUILD)/build.log 2>&1 \
-	  || { cat $(BUILD)/build.log; echo "The build failed (log: $(BUILD)/build.log)." >&2; exit 1; }
+	  || { cat $(BUILD)/build.log >&2; echo "The build failed (log: $(BUILD)/build.log)." >&2; exit 1; }
 
 run: build
 	@./$(BUILD)/veldrim
@@ -134,5 +136,7 @@ fuzz-run:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Every build directory that a target above makes (.ci/check-make checks it).
+BUILD_DIRS = $(BUILD) build-gcc build-clang build-aarch64 build-windows build-bench $(SANITIZE_BUILD)
 clean:
-	rm -rf $(BUILD) build-bench $(SANITIZE_BUILD) build-clang build-aarch64 build-windows
+	rm -rf $(BUILD_DIRS)
