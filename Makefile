@@ -114,19 +114,38 @@ fuzz:
 	@$(MAKE) --no-print-directory fuzz-run
 
 # The fuzzers: the dialogue over arbitrary input, and the fast sweep against the
-# plain one over shapes, budgets and seeds. New inputs go to fuzz-run/NAME/corpus
-# in the sanitized build directory, never into the committed fuzz/NAME_corpus; an
-# input that fails is kept in fuzz-run/NAME/artifacts and the whole log in
-# fuzz-run/NAME/fuzz.log. Only the summary is shown unless a run fails.
+# plain one over shapes, budgets and seeds. Each fuzzer keeps a minimised corpus
+# in fuzz-run/NAME/corpus in the sanitized build directory, never in the
+# committed fuzz/NAME_corpus. Before the timed run, the inputs the last run found
+# (fuzz-run/NAME/new) and the committed ones are merged into it (-merge=1 keeps
+# only inputs that add coverage), outside the FUZZ_TIME seconds. The timed run
+# replays that corpus before it fuzzes, and libFuzzer counts the replay in its
+# time; so the replay is timed first, on its own (-runs=0 replays and stops), and
+# the timed run is given FUZZ_TIME seconds more than that, to fuzz for FUZZ_TIME
+# seconds whatever the corpus has grown to. Its new inputs go to
+# fuzz-run/NAME/new. An input
+# that fails is kept in fuzz-run/NAME/artifacts, and the whole logs in
+# fuzz-run/NAME/merge.log, replay.log and fuzz.log. Only the summary is shown unless a run fails.
 FUZZERS = dialogue engine
 FUZZ_DIR = $(SANITIZE_BUILD)/fuzz-run
 fuzz-run:
 	@for name in $(FUZZERS); do \
-	  dir=$(FUZZ_DIR)/$$name; mkdir -p $$dir/corpus $$dir/artifacts; \
-	  echo "fuzzing the $$name for $(FUZZ_TIME) s"; \
-	  $(SANITIZE_BUILD)/fuzz/veldrim_$${name}_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=30 \
+	  dir=$(FUZZ_DIR)/$$name; fuzzer=$(SANITIZE_BUILD)/fuzz/veldrim_$${name}_fuzzer; \
+	  mkdir -p $$dir/corpus $$dir/new $$dir/artifacts; rm -rf $$dir/merged; mkdir $$dir/merged; \
+	  $$fuzzer -merge=1 -timeout=30 -artifact_prefix=$$dir/artifacts/ \
+	    $$dir/merged $$dir/corpus $$dir/new fuzz/$${name}_corpus >$$dir/merge.log 2>&1 \
+	    || { tail -n 60 $$dir/merge.log; echo "merging the corpus failed; see $$dir"; exit 1; }; \
+	  rm -rf $$dir/corpus $$dir/new; mv $$dir/merged $$dir/corpus; mkdir $$dir/new; \
+	  start=$$(date +%s); \
+	  $$fuzzer -runs=0 -timeout=30 -artifact_prefix=$$dir/artifacts/ $$dir/new $$dir/corpus \
+	    >$$dir/replay.log 2>&1 \
+	    || { tail -n 60 $$dir/replay.log; echo "replaying the corpus failed; see $$dir"; exit 1; }; \
+	  replay=$$(( $$(date +%s) - start )); \
+	  echo "fuzzing the $$name for $(FUZZ_TIME) s after replaying its $$(ls $$dir/corpus | wc -l)" \
+	    "kept inputs (about $$replay s)"; \
+	  $$fuzzer -max_total_time=$$(( $(FUZZ_TIME) + replay )) -timeout=30 \
 	    -print_final_stats=1 -artifact_prefix=$$dir/artifacts/ \
-	    $$dir/corpus fuzz/$${name}_corpus >$$dir/fuzz.log 2>&1 \
+	    $$dir/new $$dir/corpus >$$dir/fuzz.log 2>&1 \
 	    || { tail -n 60 $$dir/fuzz.log; echo "fuzzing failed; see $$dir"; exit 1; }; \
 	  grep -E '^Done [0-9]+ runs|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' \
 	    $$dir/fuzz.log; \
