@@ -36,8 +36,8 @@ bool asksForASmallRun(std::vector<char>& bytes) {
     veldrim::Answers answers{};
     int readErrorCause = 0;
     // Reads from memory never fail, so the dialogue ends either way but that one.
-    const bool complete = veldrim::askAnswers(in, prompts, answers, readErrorCause) ==
-                          veldrim::AnswersEnd::allGiven;
+    const bool complete =
+        veldrim::askAnswers(in, prompts, answers, readErrorCause) == veldrim::AnswersEnd::allGiven;
     std::fclose(prompts);
     std::fclose(in);
     return !complete || (answers.v * answers.b <= kMaxCells && answers.Niter <= kMaxSweeps);

@@ -129,8 +129,7 @@ TEST(Interrupt, TheLineNamesTheLastSweepAndOnlyWhenTheInterruptEndedTheSearch) {
         {"after the sweep before the last", "11 11 55 1000\n\n", 16, "11 11 55 16\n\n",
          "veldrim: interrupted: the search stopped after sweep 16\n"},
         {"in the last sweep of the budget", "11 11 55 4\n\n", 4, "11 11 55 4\n\n", ""},
-        {"in the sweep that reaches the bound", "11 11 55 1000\n\n", 17, "11 11 55 1000\n\n",
-         ""},
+        {"in the sweep that reaches the bound", "11 11 55 1000\n\n", 17, "11 11 55 1000\n\n", ""},
     };
     for (const auto& c : cases) {
         const SigintDisposition defaultAction(SIG_DFL);

@@ -78,8 +78,7 @@ TEST(ReadError, AFailedReadIsToldApartFromTheEndOfInputWithItsCause) {
         {"inside a byte-order mark", "\xEF\xBB", rows},
         {"after a sign", "3\n-", rows + "Number of columns? b="},
         {"right after a number", "3\n3", rows + "Number of columns? b="},
-        {"after two answers", "3\n3\n",
-         rows + "Number of columns? b=Number of ones? u="},
+        {"after two answers", "3\n3\n", rows + "Number of columns? b=Number of ones? u="},
         {"inside a line being discarded", "3\n3\n77 and more",
          rows + "Number of columns? b=Number of ones? u=u must be from 0 to 9.\n"},
     };
