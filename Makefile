@@ -20,8 +20,10 @@ SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE
 
 # The program alone, not the tests. What a fresh machine lacks is installed
 # first. One line says that it is building when there is anything to build, and
-# nothing is printed when all is up to date; when the build fails, its messages
-# are shown (the whole log stays in the build directory).
+# nothing is printed when all is up to date (Ninja's dry run says "no work to do";
+# nothing in the build reads a directory at configure time, which would make
+# every dry run re-run CMake). When the build fails, its messages are shown on
+# standard error (the whole log stays in the build directory).
 build:
 	@bash .ci/install-deps base
 	@mkdir -p $(BUILD)
@@ -29,7 +31,7 @@ build:
 	  | grep -q '^ninja: no work to do' || echo "Building veldrim in $(BUILD)/ ..."
 	@{ cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) && cmake --build $(BUILD) --target veldrim; } >$(BUILD)/build.log 2>&1 \
-	  || { cat $(BUILD)/build.log; echo "The build failed (log: $(BUILD)/build.log)." >&2; exit 1; }
+	  || { cat $(BUILD)/build.log >&2; echo "The build failed (log: $(BUILD)/build.log)." >&2; exit 1; }
 
 run: build
 	@./$(BUILD)/veldrim
@@ -112,19 +114,38 @@ fuzz:
 	@$(MAKE) --no-print-directory fuzz-run
 
 # The fuzzers: the dialogue over arbitrary input, and the fast sweep against the
-# plain one over shapes, budgets and seeds. New inputs go to fuzz-run/NAME/corpus
-# in the sanitized build directory, never into the committed fuzz/NAME_corpus; an
-# input that fails is kept in fuzz-run/NAME/artifacts and the whole log in
-# fuzz-run/NAME/fuzz.log. Only the summary is shown unless a run fails.
+# plain one over shapes, budgets and seeds. Each fuzzer keeps a minimised corpus
+# in fuzz-run/NAME/corpus in the sanitized build directory, never in the
+# committed fuzz/NAME_corpus. Before the timed run, the inputs the last run found
+# (fuzz-run/NAME/new) and the committed ones are merged into it (-merge=1 keeps
+# only inputs that add coverage), outside the FUZZ_TIME seconds. The timed run
+# replays that corpus before it fuzzes, and libFuzzer counts the replay in its
+# time; so the replay is timed first, on its own (-runs=0 replays and stops), and
+# the timed run is given FUZZ_TIME seconds more than that, to fuzz for FUZZ_TIME
+# seconds whatever the corpus has grown to. Its new inputs go to
+# fuzz-run/NAME/new. An input
+# that fails is kept in fuzz-run/NAME/artifacts, and the whole logs in
+# fuzz-run/NAME/merge.log, replay.log and fuzz.log. Only the summary is shown unless a run fails.
 FUZZERS = dialogue engine
 FUZZ_DIR = $(SANITIZE_BUILD)/fuzz-run
 fuzz-run:
 	@for name in $(FUZZERS); do \
-	  dir=$(FUZZ_DIR)/$$name; mkdir -p $$dir/corpus $$dir/artifacts; \
-	  echo "fuzzing the $$name for $(FUZZ_TIME) s"; \
-	  $(SANITIZE_BUILD)/fuzz/veldrim_$${name}_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=30 \
+	  dir=$(FUZZ_DIR)/$$name; fuzzer=$(SANITIZE_BUILD)/fuzz/veldrim_$${name}_fuzzer; \
+	  mkdir -p $$dir/corpus $$dir/new $$dir/artifacts; rm -rf $$dir/merged; mkdir $$dir/merged; \
+	  $$fuzzer -merge=1 -timeout=30 -artifact_prefix=$$dir/artifacts/ \
+	    $$dir/merged $$dir/corpus $$dir/new fuzz/$${name}_corpus >$$dir/merge.log 2>&1 \
+	    || { tail -n 60 $$dir/merge.log; echo "merging the corpus failed; see $$dir"; exit 1; }; \
+	  rm -rf $$dir/corpus $$dir/new; mv $$dir/merged $$dir/corpus; mkdir $$dir/new; \
+	  start=$$(date +%s); \
+	  $$fuzzer -runs=0 -timeout=30 -artifact_prefix=$$dir/artifacts/ $$dir/new $$dir/corpus \
+	    >$$dir/replay.log 2>&1 \
+	    || { tail -n 60 $$dir/replay.log; echo "replaying the corpus failed; see $$dir"; exit 1; }; \
+	  replay=$$(( $$(date +%s) - start )); \
+	  echo "fuzzing the $$name for $(FUZZ_TIME) s after replaying its $$(ls $$dir/corpus | wc -l)" \
+	    "kept inputs (about $$replay s)"; \
+	  $$fuzzer -max_total_time=$$(( $(FUZZ_TIME) + replay )) -timeout=30 \
 	    -print_final_stats=1 -artifact_prefix=$$dir/artifacts/ \
-	    $$dir/corpus fuzz/$${name}_corpus >$$dir/fuzz.log 2>&1 \
+	    $$dir/new $$dir/corpus >$$dir/fuzz.log 2>&1 \
 	    || { tail -n 60 $$dir/fuzz.log; echo "fuzzing failed; see $$dir"; exit 1; }; \
 	  grep -E '^Done [0-9]+ runs|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' \
 	    $$dir/fuzz.log; \
@@ -134,8 +155,10 @@ fuzz-run:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Every build directory that a target above makes (.ci/check-make checks it).
+BUILD_DIRS = $(BUILD) build-gcc build-clang build-aarch64 build-windows build-bench $(SANITIZE_BUILD)
 clean:
-	rm -rf $(BUILD) build-bench $(SANITIZE_BUILD) build-clang build-aarch64 build-windows
+	rm -rf $(BUILD_DIRS)
 
 # The program on classical balanced incomplete block designs, run as a user runs
 # it, with the clock fixed at a few seconds (bench/designs.sh): a table of the

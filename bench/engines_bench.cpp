@@ -1,8 +1,8 @@
 // make bench: the plain and the fast sweep side by side on the target shapes, the
 // fast sweep on every path this processor runs, restart sweeps against ordinary
 // ones, the progress line, and the program's start-up against an empty program.
-// Google Benchmark prints each measurement as it goes; one table at the end puts
-// them side by side.
+// Google Benchmark prints each measurement as it goes, and a line on standard
+// error names each one as it starts; one table at the end puts them side by side.
 //
 // Every search is seeded with 1. Two searches of the same shape over the same
 // number of sweeps therefore make the same moves and the same draws whichever
@@ -110,11 +110,23 @@ std::int64_t nanosSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
+// One short line on standard error when a benchmark starts, so that a measurement
+// of many seconds (a plain run takes up to 40) is seen to be under way. The library
+// calls a benchmark several times while it settles on an iteration count; only
+// the first call announces it.
+void announce(const std::string& name) {
+    static std::string last;
+    if (name == last) return;
+    last = name;
+    std::fprintf(stderr, "measuring %s ...\n", name.c_str());
+}
+
 // One seeded search of the shape over the given sweeps per iteration, the set-up
 // untimed. With byKind, each sweep is timed on its own and counted by kind; the two
 // clock readings this adds are some 40 ns a sweep.
-void searchBench(benchmark::State& state, Shape shape, std::int32_t sweeps, CandidateSweep sweep,
-                 bool byKind, Result* result) {
+void searchBench(benchmark::State& state, std::string name, Shape shape, std::int32_t sweeps,
+                 CandidateSweep sweep, bool byKind, Result* result) {
+    announce(name);
     std::FILE* sink = std::fopen("/dev/null", "w");
     Result r{};
     for (auto _ : state) {
@@ -252,32 +264,32 @@ void registerAll(Results& results) {
         const Shape& shape = kShapes[k];
         // At full size the path in use is measured with the other paths below.
         if (&shape != &kFullSize) {
-            benchmark::RegisterBenchmark(
-                ("fast/" + std::string(inUse.name) + "/" + shapeName(shape, shape.sweeps)).c_str(),
-                searchBench, shape, shape.sweeps, inUse.sweep, false, &results.fast[k])
+            const std::string name =
+                "fast/" + std::string(inUse.name) + "/" + shapeName(shape, shape.sweeps);
+            benchmark::RegisterBenchmark(name.c_str(), searchBench, name, shape, shape.sweeps,
+                                         inUse.sweep, false, &results.fast[k])
                 ->Unit(benchmark::kMillisecond);
         }
         if (shape.plainSweeps == 0) continue;
         // Plain runs are long: one iteration each.
-        benchmark::RegisterBenchmark(("plain/" + shapeName(shape, shape.plainSweeps)).c_str(),
-                                     searchBench, shape, shape.plainSweeps, testing::plainSweep,
-                                     false, &results.plain[k])
+        const std::string plain = "plain/" + shapeName(shape, shape.plainSweeps);
+        benchmark::RegisterBenchmark(plain.c_str(), searchBench, plain, shape, shape.plainSweeps,
+                                     testing::plainSweep, false, &results.plain[k])
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
         if (shape.plainSweeps == shape.sweeps) continue;
-        benchmark::RegisterBenchmark(
-            ("fast/" + std::string(inUse.name) + "/" + shapeName(shape, shape.plainSweeps)).c_str(),
-            searchBench, shape, shape.plainSweeps, inUse.sweep, false,
-            &results.fastOverPlainSweeps[k])
+        const std::string fast =
+            "fast/" + std::string(inUse.name) + "/" + shapeName(shape, shape.plainSweeps);
+        benchmark::RegisterBenchmark(fast.c_str(), searchBench, fast, shape, shape.plainSweeps,
+                                     inUse.sweep, false, &results.fastOverPlainSweeps[k])
             ->Unit(benchmark::kMillisecond);
     }
     for (std::size_t k = 0; k < std::size(kSweepPaths); ++k) {
         if (!testing::runsHere(kSweepPaths[k].path)) continue;
-        benchmark::RegisterBenchmark(("path/" + std::string(kSweepPaths[k].name) + "/" +
-                                      shapeName(kFullSize, kFullSize.sweeps))
-                                         .c_str(),
-                                     searchBench, kFullSize, kFullSize.sweeps, kSweepPaths[k].sweep,
-                                     true, &results.fullSizeOnPath[k])
+        const std::string name = "path/" + std::string(kSweepPaths[k].name) + "/" +
+                                 shapeName(kFullSize, kFullSize.sweeps);
+        benchmark::RegisterBenchmark(name.c_str(), searchBench, name, kFullSize, kFullSize.sweeps,
+                                     kSweepPaths[k].sweep, true, &results.fullSizeOnPath[k])
             // Several searches where a search is short, one where it takes seconds.
             ->MinTime(4.0)
             ->Unit(benchmark::kMillisecond);
@@ -289,14 +301,79 @@ void registerAll(Results& results) {
 }
 
 std::string shapeCell(const Shape& s, std::int64_t sweeps) {
-    return std::to_string(s.v) + ", " + std::to_string(s.b) + ", " + std::to_string(s.u) + " x " +
+    return std::to_string(s.v) + " " + std::to_string(s.b) + " " + std::to_string(s.u) + " x " +
            std::to_string(sweeps);
 }
 
-void row(const char* measure, const std::string& shape, const std::string& a, const std::string& b,
-         const std::string& ratio, const std::string& how) {
-    std::printf("| %s | %s | %s | %s | %s | %s |\n", measure, shape.c_str(), a.c_str(), b.c_str(),
-                ratio.c_str(), how.c_str());
+// The table, made row by row and printed at the end. Each row is a list of cells
+// under kColumns; a row's note, when it has one, is printed below the table under
+// its number, so that the table reads on a screen 100 characters wide. A new
+// column is one more name in kColumns and one more cell in each row.
+const char* const kColumns[] = {"measure", "unit", "v b u x sweeps", "A", "B", "A / B", "note"};
+constexpr std::size_t kCells = std::size(kColumns);
+struct Table {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> notes;
+};
+
+void row(Table& table, const std::string& measure, const char* unit, const std::string& shape,
+         const std::string& a, const std::string& b, const std::string& ratio,
+         const std::string& note) {
+    std::string mark;
+    if (!note.empty()) {
+        table.notes.push_back(note);
+        mark = "[" + std::to_string(table.notes.size()) + "]";
+    }
+    table.rows.push_back({measure, unit, shape, a, b, ratio, mark});
+}
+
+// Width on the screen: the characters, not the bytes, of UTF-8 text ("µs").
+std::size_t widthOf(const std::string& text) {
+    std::size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+void printCells(const std::vector<std::string>& cells, const std::size_t (&widths)[kCells]) {
+    std::string line = "|";
+    for (std::size_t k = 0; k < kCells; ++k) {
+        line += " " + cells[k] + std::string(widths[k] - widthOf(cells[k]), ' ') + " |";
+    }
+    std::printf("%s\n", line.c_str());
+}
+
+// The table as Markdown with its columns lined up, then each note as "[n] text",
+// its words wrapped before column 100.
+void printTable(const Table& table) {
+    std::size_t widths[kCells];
+    const std::vector<std::string> header(std::begin(kColumns), std::end(kColumns));
+    for (std::size_t k = 0; k < kCells; ++k) {
+        widths[k] = widthOf(header[k]);
+        for (const auto& cells : table.rows) widths[k] = std::max(widths[k], widthOf(cells[k]));
+    }
+    std::printf("\n");
+    printCells(header, widths);
+    std::vector<std::string> rule;
+    for (const std::size_t w : widths) rule.push_back(std::string(w, '-'));
+    printCells(rule, widths);
+    for (const auto& cells : table.rows) printCells(cells, widths);
+    std::printf("\n");
+    for (std::size_t n = 0; n < table.notes.size(); ++n) {
+        std::string line = "[" + std::to_string(n + 1) + "]";
+        const std::string& note = table.notes[n];
+        for (std::size_t at = 0; at < note.size();) {
+            std::size_t end = note.find(' ', at);
+            if (end == std::string::npos) end = note.size();
+            const std::string word = note.substr(at, end - at);
+            if (widthOf(line) + 1 + widthOf(word) > 99) {
+                std::printf("%s\n", line.c_str());
+                line = "   ";
+            }
+            line += " " + word;
+            at = end + 1;
+        }
+        std::printf("%s\n", line.c_str());
+    }
 }
 
 std::string number(double x, const char* format) {
@@ -322,7 +399,8 @@ std::string searches(const Result& r) {
     return n == 1 ? std::string("1 search") : "median of " + std::to_string(n) + " searches";
 }
 
-void printTable(const Results& results, const StartUp& startUp) {
+void printResults(const Results& results, const StartUp& startUp) {
+    Table table;
     const char* inUse = pathInUse().name;
     // The path in use at full size, measured with the other paths.
     const Result* inUseResult = nullptr;
@@ -332,17 +410,15 @@ void printTable(const Results& results, const StartUp& startUp) {
         }
     }
 
-    std::printf("\n| measure | shape (v, b, u) x sweeps | A | B | A / B | compared |\n");
-    std::printf("|---|---|---|---|---|---|\n");
     for (std::size_t k = 0; k < std::size(kShapes); ++k) {
         const Shape& shape = kShapes[k];
         if (&shape == &kFullSize && inUseResult == nullptr) continue;
         const Result& fast = &shape == &kFullSize ? *inUseResult : results.fast[k];
         if (!fast.ran) continue;
-        const std::string measure = std::string("plain / fast (") + inUse + "), ms per sweep";
+        const std::string measure = std::string("plain / fast (") + inUse + ")";
         const Result& plain = results.plain[k];
         if (!plain.ran) {
-            row(measure.c_str(), shapeCell(shape, sweepsPerSearch(fast)), "not run",
+            row(table, measure, "ms/sweep", shapeCell(shape, sweepsPerSearch(fast)), "not run",
                 figure(msPerSweep(fast)), "",
                 "plain not run: one plain sweep here takes over a minute; B " + searches(fast));
             continue;
@@ -357,26 +433,27 @@ void printTable(const Results& results, const StartUp& startUp) {
                                     " ms there, " + searches(same) + "); B over all, " +
                                     searches(fast);
         how += sameOutcome(plain, same) ? "; same Q, bestQ, generator" : "; OUTCOMES DIFFER";
-        row(measure.c_str(), shapeCell(shape, sweepsPerSearch(fast)), figure(msPerSweep(plain)),
-            figure(msPerSweep(fast)), figure(msPerSweep(plain) / msPerSweep(same)), how);
+        row(table, measure, "ms/sweep", shapeCell(shape, sweepsPerSearch(fast)),
+            figure(msPerSweep(plain)), figure(msPerSweep(fast)),
+            figure(msPerSweep(plain) / msPerSweep(same)), how);
     }
 
     // Paths at full size: each path that runs, against the one in use.
     for (std::size_t k = 0; k < std::size(kSweepPaths) && inUseResult != nullptr; ++k) {
         const Result& r = results.fullSizeOnPath[k];
         if (!r.ran || &r == inUseResult) continue;
-        const std::string measure =
-            std::string(kSweepPaths[k].name) + " / " + inUse + " path, ms per sweep";
-        row(measure.c_str(), shapeCell(kFullSize, sweepsPerSearch(r)), figure(msPerSweep(r)),
-            figure(msPerSweep(*inUseResult)), figure(msPerSweep(r) / msPerSweep(*inUseResult)),
+        const std::string measure = std::string(kSweepPaths[k].name) + " / " + inUse + " path";
+        row(table, measure, "ms/sweep", shapeCell(kFullSize, sweepsPerSearch(r)),
+            figure(msPerSweep(r)), figure(msPerSweep(*inUseResult)),
+            figure(msPerSweep(r) / msPerSweep(*inUseResult)),
             "same seed, same sweeps; A " + searches(r) + ", B " + searches(*inUseResult) +
                 (sameOutcome(r, *inUseResult) ? "; same Q, bestQ, generator"
                                               : "; OUTCOMES DIFFER"));
     }
     for (std::size_t k = 0; k < std::size(kSweepPaths); ++k) {
         if (!testing::runsHere(kSweepPaths[k].path)) {
-            std::printf("| %s path | not run | | | | not built, or this processor lacks it |\n",
-                        kSweepPaths[k].name);
+            row(table, std::string(kSweepPaths[k].name) + " path", "", "not run", "", "", "",
+                "not built, or this processor lacks it");
         }
     }
 
@@ -391,7 +468,7 @@ void printTable(const Results& results, const StartUp& startUp) {
         const double aMoves = static_cast<double>(a.moves) / static_cast<double>(a.sweeps);
         const double bMoves = static_cast<double>(b.moves) / static_cast<double>(b.sweeps);
         const std::string path = kSweepPaths[k].name;
-        row(("restart / ordinary sweep (" + path + "), ms per sweep").c_str(),
+        row(table, "restart / ordinary (" + path + ")", "ms/sweep",
             shapeCell(kFullSize, sweepsPerSearch(r)), figure(aMs), figure(bMs), figure(aMs / bMs),
             std::to_string(a.sweeps) + " restart sweeps, " + figure(aMoves) + " moves each; " +
                 std::to_string(b.sweeps) + " ordinary, " + figure(bMoves) + " moves each");
@@ -400,7 +477,7 @@ void printTable(const Results& results, const StartUp& startUp) {
                 static_cast<double>(a.nanos) / static_cast<double>(a.moves) / 1e3;
             const double bPerMove =
                 static_cast<double>(b.nanos) / static_cast<double>(b.moves) / 1e3;
-            row(("restart / ordinary sweep (" + path + "), µs per move made").c_str(),
+            row(table, "restart / ordinary (" + path + ")", "µs/move",
                 shapeCell(kFullSize, sweepsPerSearch(r)), figure(aPerMove), figure(bPerMove),
                 figure(aPerMove / bPerMove),
                 "a sweep's whole time over the moves it made; a restart sweep's time beyond an "
@@ -414,18 +491,19 @@ void printTable(const Results& results, const StartUp& startUp) {
                               static_cast<double>(results.lineByHand.sweeps);
         const double formatted = static_cast<double>(results.lineFormatted.nanos) /
                                  static_cast<double>(results.lineFormatted.sweeps);
-        row("progress line by hand / by fprintf, ns per line", "", figure(byHand),
-            figure(formatted), figure(byHand / formatted),
-            "line to /dev/null with its flush rule; one clock reading against two");
+        row(table, "line by hand / fprintf", "ns/line", "", figure(byHand), figure(formatted),
+            figure(byHand / formatted),
+            "the progress line to /dev/null with its flush rule; one clock reading against two");
     }
     if (startUp.ran) {
-        row("start-up / empty program, ms", "answers 2 1 1 0, no sweep", figure(startUp.programMs),
+        row(table, "start-up / empty program", "ms", "2 1 1 0, no sweep", figure(startUp.programMs),
             figure(startUp.emptyMs), figure(startUp.programMs / startUp.emptyMs),
             "medians of " + std::to_string(startUp.runs) + " spawns each, in turn; difference " +
                 number(startUp.programMs - startUp.emptyMs, "%+.3f") + " ms");
     } else {
-        row("start-up / empty program, ms", "", "failed", "", "", "a spawn failed");
+        row(table, "start-up / empty program", "ms", "", "failed", "", "", "a spawn failed");
     }
+    printTable(table);
 }
 
 }  // namespace
@@ -437,9 +515,27 @@ int main(int argc, char** argv) {
     registerAll(results);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+        // Debian's Google Benchmark is built without NDEBUG, and then warns "Library was
+        // built as DEBUG. Timings may be affected." before the first measurement. The
+        // warning is about the library's own build; what is measured is this file's
+        // code and the program's, whose build type is told here.
+#if defined(NDEBUG) && defined(__OPTIMIZE__)
+    std::fprintf(stderr,
+                 "note: a \"Library was built as DEBUG\" warning below is the benchmark library's "
+                 "own build type;\n      the code measured here is built as Release (optimised, "
+                 "assertions off).\n");
+#else
+    std::fprintf(stderr,
+                 "note: the code measured here is NOT built as Release; its figures do not stand "
+                 "for the program's.\n");
+#endif
     benchmark::RunSpecifiedBenchmarks();
-    const StartUp startUp = measureStartUp(300);
-    printTable(results, startUp);
+    const std::int32_t spawns = 300;
+    std::fprintf(stderr,
+                 "measuring the start-up: %d spawns of the program and of an empty one ...\n",
+                 spawns + 5);
+    const StartUp startUp = measureStartUp(spawns);
+    printResults(results, startUp);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "console/dialogue.hpp"
 
+#include <cerrno>
 #include <cstdint>
 
 #include "design/incidence_matrix.hpp"
@@ -20,21 +21,25 @@ void discardRestOfLine(std::FILE* in, int lastChar) {
 }
 
 // One prompt, asked until the answer is a number in [low, high]. The range message
-// is written when the number falls outside.
-enum class Asked { answered, endOfInput };
-
-Asked ask(std::FILE* in, std::FILE* out, const char* prompt, std::int64_t low, std::int64_t high,
-          const char* rangeMessage, std::int32_t& value, ReadStart start = ReadStart::anywhere) {
+// is written when the number falls outside. On a read error the cause is taken
+// from errno at once, before writing anything can change it.
+AnswersEnd ask(std::FILE* in, std::FILE* out, const char* prompt, std::int64_t low,
+               std::int64_t high, const char* rangeMessage, std::int32_t& value, int& cause,
+               ReadStart start = ReadStart::anywhere) {
     for (;;) {
         std::fputs(prompt, out);
         std::fflush(out);
         std::int32_t read = 0;
         int last = EOF;
+        errno = 0;
         const AnswerRead result = readAnswer(in, read, last, start);
         start = ReadStart::anywhere;
         switch (result) {
+            case AnswerRead::readError:
+                cause = errno;
+                return AnswersEnd::readError;
             case AnswerRead::endOfInput:
-                return Asked::endOfInput;
+                return AnswersEnd::endOfInput;
             case AnswerRead::notANumber:
                 std::fputs("Please answer with a whole number.\n", out);
                 break;
@@ -44,12 +49,17 @@ Asked ask(std::FILE* in, std::FILE* out, const char* prompt, std::int64_t low, s
             case AnswerRead::number:
                 if (read >= low && read <= high) {
                     value = read;
-                    return Asked::answered;
+                    return AnswersEnd::allGiven;
                 }
                 std::fputs(rangeMessage, out);
                 break;
         }
+        errno = 0;
         discardRestOfLine(in, last);
+        if (std::ferror(in) != 0) {
+            cause = errno;
+            return AnswersEnd::readError;
+        }
     }
 }
 
@@ -82,6 +92,7 @@ AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar, ReadSta
         c = skipByteOrderMark(in, partial);
         if (partial) {
             lastChar = c;
+            if (c == EOF && std::ferror(in) != 0) return AnswerRead::readError;
             return AnswerRead::notANumber;
         }
     } else {
@@ -94,7 +105,7 @@ AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar, ReadSta
         c = std::getc(in);
     }
     lastChar = c;
-    if (c == EOF) return AnswerRead::endOfInput;
+    if (c == EOF) return std::ferror(in) != 0 ? AnswerRead::readError : AnswerRead::endOfInput;
     if (!isDigit(c)) return AnswerRead::notANumber;
 
     // The magnitude is held in 64 bits and stops growing once it is past every
@@ -106,30 +117,29 @@ AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar, ReadSta
         c = std::getc(in);
     }
     // The character after the number is the one "%*c" discards; it is gone already.
+    // A read that failed there fails the answer: the number may have been cut short.
     lastChar = c;
+    if (c == EOF && std::ferror(in) != 0) return AnswerRead::readError;
     const std::int64_t signedValue = negative ? -magnitude : magnitude;
     if (signedValue < INT32_MIN || signedValue > INT32_MAX) return AnswerRead::tooLarge;
     value = static_cast<std::int32_t>(signedValue);
     return AnswerRead::number;
 }
 
-bool askAnswers(std::FILE* in, std::FILE* out, Answers& answers) {
-    if (ask(in, out, "Number of rows? v=", 2, kMaxRows, "v must be from 2 to 75.\n", answers.v,
-            ReadStart::startOfInput) != Asked::answered) {
-        return false;
-    }
-    if (ask(in, out, "Number of columns? b=", 1, kMaxColumns, "b must be from 1 to 100.\n",
-            answers.b) != Asked::answered) {
-        return false;
-    }
+AnswersEnd askAnswers(std::FILE* in, std::FILE* out, Answers& answers, int& readErrorCause) {
+    AnswersEnd end = ask(in, out, "Number of rows? v=", 2, kMaxRows, "v must be from 2 to 75.\n",
+                         answers.v, readErrorCause, ReadStart::startOfInput);
+    if (end != AnswersEnd::allGiven) return end;
+    end = ask(in, out, "Number of columns? b=", 1, kMaxColumns, "b must be from 1 to 100.\n",
+              answers.b, readErrorCause);
+    if (end != AnswersEnd::allGiven) return end;
     const std::int32_t cells = answers.v * answers.b;
     char onesMessage[48];
     std::snprintf(onesMessage, sizeof onesMessage, "u must be from 0 to %d.\n", cells);
-    if (ask(in, out, "Number of ones? u=", 0, cells, onesMessage, answers.u) != Asked::answered) {
-        return false;
-    }
+    end = ask(in, out, "Number of ones? u=", 0, cells, onesMessage, answers.u, readErrorCause);
+    if (end != AnswersEnd::allGiven) return end;
     return ask(in, out, "Maximum number of iterations? Niter=", INT32_MIN, INT32_MAX,
-               "Niter must be from -2147483648 to 2147483647.\n", answers.Niter) == Asked::answered;
+               "Niter must be from -2147483648 to 2147483647.\n", answers.Niter, readErrorCause);
 }
 
 }  // namespace veldrim

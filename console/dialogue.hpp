@@ -11,6 +11,7 @@ enum class AnswerRead {
     tooLarge,    // digits, but beyond the 32-bit range; the value is not set
     notANumber,  // no digit where the number should start, after an optional sign
     endOfInput,  // input ended before a number was found
+    readError,   // reading failed; errno holds the cause the failed read left
 };
 
 // Where a read begins. At the very start of the input a UTF-8 byte-order mark
@@ -23,7 +24,8 @@ enum class ReadStart { anywhere, startOfInput };
 // more character, whatever it is, leaving the rest pending. Unlike scanf it never
 // overflows: a number too large for 32 bits is reported as such. lastChar receives
 // the character read last (EOF at the end of input), so that the caller knows
-// whether the line has already ended.
+// whether the line has already ended. A failed read (the stream's error indicator
+// set) is told apart from the end of input, wherever in the answer it happens.
 AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar,
                       ReadStart start = ReadStart::anywhere);
 
@@ -35,11 +37,19 @@ struct Answers {
     std::int32_t Niter;
 };
 
+// How asking for the four answers ended.
+enum class AnswersEnd {
+    allGiven,    // every answer is in Answers
+    endOfInput,  // input ended before the fourth answer
+    readError,   // reading failed before the fourth answer
+};
+
 // Asks for v, b, u and Niter in this order, the first read at the start of the
 // input. A prompt is flushed before its answer
 // is read; an answer that is not a number or out of range gets a one-line message,
 // the rest of its input line is discarded and the prompt is written again.
-// Returns false when input ends before the fourth number has been read.
-bool askAnswers(std::FILE* in, std::FILE* out, Answers& answers);
+// After a read error, readErrorCause holds the errno value the failed read left
+// (0 when the C library gave none); otherwise it is left as it was.
+AnswersEnd askAnswers(std::FILE* in, std::FILE* out, Answers& answers, int& readErrorCause);
 
 }  // namespace veldrim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 
 namespace veldrim {
 
@@ -19,12 +20,19 @@ namespace veldrim {
 // on a thread of its own, hence an atomic flag; the flag is lock-free, so that a
 // signal handler may set it as well.
 //
+// A terminal shows a Ctrl-C as "^C" where its cursor is, and the next text
+// written would follow it on the same line. When the stream given is a POSIX
+// terminal that echoes it so, the handler ends that line at once: it writes a
+// line end there with write(2), which a signal handler may call. Standard output
+// is never the stream given, so that its bytes stay what the run writes.
+//
 // Only one may be alive at a time.
 class InterruptStopsSearch {
   public:
     // Clears the flag, so that every run starts uninterrupted, then installs the
-    // handler.
-    InterruptStopsSearch();
+    // handler. echoScreen is the stream on which the line end of an echoed "^C" is
+    // written, or null for none; a stream that is no such terminal gets none.
+    explicit InterruptStopsSearch(std::FILE* echoScreen);
     InterruptStopsSearch(const InterruptStopsSearch&) = delete;
     InterruptStopsSearch& operator=(const InterruptStopsSearch&) = delete;
     // Puts back what was there before.

@@ -31,6 +31,17 @@ bool writeFailed(std::FILE* out, std::FILE* err) {
     return true;
 }
 
+// The line that tells that an interrupt stopped the search, and after which sweep.
+// The search stopped before sweep number it, its budget not spent.
+void writeInterruptedLine(std::FILE* err, const RunState& s) {
+    const std::int32_t lastSweep = s.it - 1;
+    if (lastSweep < 1) {
+        std::fputs("veldrim: interrupted: the search stopped before its first sweep\n", err);
+    } else {
+        std::fprintf(err, "veldrim: interrupted: the search stopped after sweep %d\n", lastSweep);
+    }
+}
+
 }  // namespace
 
 int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed) {
@@ -43,9 +54,21 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
     std::fprintf(out, "\nGENERATION OF VELDRIMs. %s \n\n", kWebAddress);
 
     Answers answers{};
-    if (!askAnswers(in, out, answers)) {
+    int readErrorCause = 0;
+    const AnswersEnd asked = askAnswers(in, out, answers, readErrorCause);
+    if (asked != AnswersEnd::allGiven) {
+        // The last text written is a prompt, whose line the answer would have ended:
+        // the message starts on a line of its own wherever the two streams meet (a
+        // terminal, or one file for both).
         std::fflush(out);
-        std::fputs("\nInput ended before all four answers were given.\n", err);
+        if (asked == AnswersEnd::endOfInput) {
+            std::fputs("\nveldrim: input ended before all four answers were given\n", err);
+        } else if (readErrorCause != 0) {
+            std::fprintf(err, "\nveldrim: error reading standard input: %s\n",
+                         std::strerror(readErrorCause));
+        } else {
+            std::fputs("\nveldrim: error reading standard input\n", err);
+        }
         writeFailed(out, err);
         return 1;
     }
@@ -59,12 +82,18 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
     // Nobody would see what a search finds once the output has failed.
     if (writeFailed(out, err)) return 1;
 
+    SearchStop stop = SearchStop::none;
     if (interrupts == Interrupts::stopSearch) {
-        const InterruptStopsSearch during;
+        const InterruptStopsSearch during(err);
         s.run.stopRequested = &during.requested();
-        runSearch(s, out);
+        stop = runSearch(s, out);
     } else {
-        runSearch(s, out);
+        stop = runSearch(s, out);
+    }
+    if (stop == SearchStop::stopRequested) {
+        // The progress lines come first wherever the two streams meet.
+        std::fflush(out);
+        writeInterruptedLine(err, s.run);
     }
 
     printReport(out, r.best, r.v, r.b);

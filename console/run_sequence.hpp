@@ -21,9 +21,13 @@ enum class Interrupts {
 
 // One whole run over the given streams, with the generator seeded by the given
 // seed: banner, dialogue, bound line, search, report, optimality line, exit prompt
-// and the final one-character read. Interrupts are left alone. Returns the
-// exit status: 1 when input ended before all four answers were given (no search is
-// run) or when writing to out failed (a line on err says so), else 0.
+// and the final one-character read. Interrupts are left alone. Every line on err
+// starts with "veldrim: ". Returns the exit status: 1 when input ended or reading
+// it failed before all four answers were given (no search is run; a line on err
+// says which, with the cause of a read error where the C library gives one), or
+// when writing to out failed (a line on err says so), else 0. A search that an
+// interrupt stopped still reports, after a line on err that says after which sweep
+// it stopped, and the status is 0.
 int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed);
 
 // The same run, with interrupts treated as given.

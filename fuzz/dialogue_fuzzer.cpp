@@ -18,7 +18,7 @@ namespace {
 constexpr std::int32_t kMaxCells = 200;
 constexpr std::int32_t kMaxSweeps = 50;
 
-const char kInputEnded[] = "\nInput ended before all four answers were given.\n";
+const char kInputEnded[] = "\nveldrim: input ended before all four answers were given\n";
 const char kExitPrompt[] = "Press any key to exit\n";
 
 // A read stream over the bytes. fmemopen refuses an empty buffer in some C
@@ -34,7 +34,10 @@ bool asksForASmallRun(std::vector<char>& bytes) {
     std::FILE* prompts = std::fopen("/dev/null", "w");
     if (in == nullptr || prompts == nullptr) std::abort();
     veldrim::Answers answers{};
-    const bool complete = veldrim::askAnswers(in, prompts, answers);
+    int readErrorCause = 0;
+    // Reads from memory never fail, so the dialogue ends either way but that one.
+    const bool complete =
+        veldrim::askAnswers(in, prompts, answers, readErrorCause) == veldrim::AnswersEnd::allGiven;
     std::fclose(prompts);
     std::fclose(in);
     return !complete || (answers.v * answers.b <= kMaxCells && answers.Niter <= kMaxSweeps);

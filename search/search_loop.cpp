@@ -32,16 +32,21 @@ void startSearch(Search& s) {
     startPacing(s.pacing);
 }
 
+SearchStop searchStop(const RunState& s, std::FILE* out) {
+    if (s.budgetSpent || s.it > s.Niter) return SearchStop::budgetSpent;
+    if (s.Q <= s.bound.qStar) return SearchStop::boundReached;
+    if (s.stopRequested != nullptr && *s.stopRequested != 0) return SearchStop::stopRequested;
+    // Once the output has failed nobody sees what further sweeps find; the run
+    // reports the failure when the search returns.
+    if (std::ferror(out) != 0) return SearchStop::outputFailed;
+    return SearchStop::none;
+}
+
 bool runSweep(Search& s, std::FILE* out) { return runSweepWith(s, out, sweepFast); }
 
 bool runSweepWith(Search& s, std::FILE* out, CandidateSweep sweep) {
     RunState& r = s.run;
-    if (r.budgetSpent || r.it > r.Niter) return false;
-    if (r.Q <= r.bound.qStar) return false;
-    if (r.stopRequested != nullptr && *r.stopRequested != 0) return false;
-    // Once the output has failed nobody sees what further sweeps find; the run
-    // reports the failure when the search returns.
-    if (std::ferror(out) != 0) return false;
+    if (searchStop(r, out) != SearchStop::none) return false;
 
     r.updts = 0;
     sweep(r, s.cache);
@@ -74,10 +79,11 @@ bool runSweepWith(Search& s, std::FILE* out, CandidateSweep sweep) {
     return true;
 }
 
-void runSearch(Search& s, std::FILE* out) {
+SearchStop runSearch(Search& s, std::FILE* out) {
     startSearch(s);
     while (runSweep(s, out)) {
     }
+    return searchStop(s.run, out);
 }
 
 }  // namespace veldrim

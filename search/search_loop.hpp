@@ -28,10 +28,22 @@ void prepareSearch(Search& s, std::int32_t v, std::int32_t b, std::int32_t u, st
 // measure (as prepareSearch leaves them).
 void startSearch(Search& s);
 
-// Runs one sweep and writes its progress line, unless the search is over: the
-// budget of Niter sweeps is spent, Q has come down to Q*, a stop was requested,
-// or writing to out has failed.
-// Returns false, having done nothing, when the search is over.
+// Why the search is over before its next sweep, or none while it goes on.
+enum class SearchStop {
+    none,
+    budgetSpent,    // Niter sweeps have run (or Niter is below 1)
+    boundReached,   // Q has come down to Q*
+    stopRequested,  // the stop flag was set (an interrupt)
+    outputFailed,   // writing to out has failed
+};
+
+// The first of the reasons above that holds now, in the order listed: a search
+// whose budget ran out or that reached its bound as a stop was requested ended
+// by the budget or the bound. Reads the state and the error indicator of out only.
+SearchStop searchStop(const RunState& s, std::FILE* out);
+
+// Runs one sweep and writes its progress line, unless the search is over (see
+// searchStop). Returns false, having done nothing, when the search is over.
 bool runSweep(Search& s, std::FILE* out);
 
 // The pass over all candidates of one sweep, applying each improving legal
@@ -44,7 +56,8 @@ using CandidateSweep = void (*)(RunState& s, SweepCache& cache);
 bool runSweepWith(Search& s, std::FILE* out, CandidateSweep sweep);
 
 // The whole improvement phase: startSearch, then sweeps until runSweep says the
-// search is over. Leaves the best matrix and bestQ final.
-void runSearch(Search& s, std::FILE* out);
+// search is over. Leaves the best matrix and bestQ final, and returns why the
+// search ended.
+SearchStop runSearch(Search& s, std::FILE* out);
 
 }  // namespace veldrim

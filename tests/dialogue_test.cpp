@@ -251,7 +251,7 @@ TEST(Dialogue, OnlyAWholeByteOrderMarkAtTheStartIsSkipped) {
 }
 
 TEST(Dialogue, EndOfInputBeforeTheFourthAnswer) {
-    const std::string message = "\nInput ended before all four answers were given.\n";
+    const std::string message = "\nveldrim: input ended before all four answers were given\n";
     struct Case {
         const char* name;
         const char* input;

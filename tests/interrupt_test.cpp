@@ -48,40 +48,54 @@ struct Observed {
     bool interrupted = false;
 };
 
-// Runs the session for the input, raising SIGINT once, right after the first
-// progress line is written, when `interrupt` is set and the signal is not at its
-// default (where it would end the test).
-std::string runObserved(const std::string& input, std::uint32_t seed, Interrupts interrupts,
-                        bool interrupt, Observed& seen) {
+// What a run wrote.
+struct Written {
+    std::string out;
+    std::string err;
+};
+
+// Runs the session for the input, raising SIGINT once, right after the progress
+// line of sweep number raiseAfter is written, when raiseAfter is at least 1 and the
+// signal is not at its default (where it would end the test).
+Written runObserved(const std::string& input, std::uint32_t seed, Interrupts interrupts,
+                    int raiseAfter, Observed& seen) {
     bool prompted = false;
     bool swept = false;
+    int lines = 0;
+    std::size_t counted = 0;
     Sink out(static_cast<std::size_t>(-1), Sink::Buffering::none, [&](const std::string& text) {
         if (!prompted && text.find("v=") != std::string::npos) {
             prompted = true;
             seen.atFirstPrompt = currentHandler();
         }
-        if (!swept && text.find("it=") != std::string::npos && text.back() == '\n') {
+        if (text.back() != '\n') return;
+        for (std::size_t at = text.find("it=", counted); at != std::string::npos;
+             at = text.find("it=", at + 1)) {
+            ++lines;
+        }
+        counted = text.size();
+        if (lines >= 1 && !swept) {
             swept = true;
             seen.atFirstProgressLine = currentHandler();
-            if (interrupt && seen.atFirstProgressLine != SIG_DFL) {
-                std::raise(SIGINT);
-                seen.interrupted = true;
-                seen.afterTheInterrupt = currentHandler();
-            }
+        }
+        if (!seen.interrupted && raiseAfter >= 1 && lines >= raiseAfter &&
+            currentHandler() != SIG_DFL) {
+            std::raise(SIGINT);
+            seen.interrupted = true;
+            seen.afterTheInterrupt = currentHandler();
         }
     });
     testing::Feed in(input);
     testing::Capture err;
     const int status = runSession(in.stream(), out.stream(), err.stream(), seed, interrupts);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(err.text(), "");
-    return out.text();
+    return {out.text(), err.text()};
 }
 
 TEST(Interrupt, DuringTheSearchItEndsTheSearchAsASpentBudgetWould) {
     const SigintDisposition defaultAction(SIG_DFL);
     Observed seen;
-    const std::string out = runObserved("11 11 55 1000\n\n", 3, Interrupts::stopSearch, true, seen);
+    const Written run = runObserved("11 11 55 1000\n\n", 3, Interrupts::stopSearch, 1, seen);
     // The handler is there only during the search, and a second interrupt would
     // find the default action.
     EXPECT_EQ(seen.atFirstPrompt, SIG_DFL);
@@ -90,31 +104,65 @@ TEST(Interrupt, DuringTheSearchItEndsTheSearchAsASpentBudgetWould) {
     ASSERT_TRUE(seen.interrupted);
     EXPECT_EQ(seen.afterTheInterrupt, SIG_DFL);
     EXPECT_EQ(currentHandler(), SIG_DFL);
-    // The sweep under way ends and the run goes on exactly as with a budget of one.
-    EXPECT_EQ(out, runSessionOn("11 11 55 1\n\n", 3).out);
+    // The sweep under way ends and the run goes on exactly as with a budget of one,
+    // with one line on the error stream that says so.
+    EXPECT_EQ(run.out, runSessionOn("11 11 55 1\n\n", 3).out);
+    EXPECT_EQ(run.err, "veldrim: interrupted: the search stopped after sweep 1\n");
+}
+
+TEST(Interrupt, TheLineNamesTheLastSweepAndOnlyWhenTheInterruptEndedTheSearch) {
+    // 11 x 11 with 55 ones and seed 3 runs 17 sweeps and ends at its bound.
+    const std::string full = runSessionOn("11 11 55 1000\n\n", 3).out;
+    ASSERT_NE(full.find("\nit= 17,"), std::string::npos);
+    ASSERT_EQ(full.find("\nit= 18,"), std::string::npos);
+    ASSERT_NE(full.find(" OPTIMAL\n"), std::string::npos);
+    struct Case {
+        const char* name;
+        const char* input;
+        int raiseAfter;
+        const char* sameOutputAs;  // the uninterrupted run that writes the same bytes
+        const char* err;
+    };
+    const Case cases[] = {
+        {"after the third sweep", "11 11 55 1000\n\n", 3, "11 11 55 3\n\n",
+         "veldrim: interrupted: the search stopped after sweep 3\n"},
+        {"after the sweep before the last", "11 11 55 1000\n\n", 16, "11 11 55 16\n\n",
+         "veldrim: interrupted: the search stopped after sweep 16\n"},
+        {"in the last sweep of the budget", "11 11 55 4\n\n", 4, "11 11 55 4\n\n", ""},
+        {"in the sweep that reaches the bound", "11 11 55 1000\n\n", 17, "11 11 55 1000\n\n", ""},
+    };
+    for (const auto& c : cases) {
+        const SigintDisposition defaultAction(SIG_DFL);
+        Observed seen;
+        const Written run = runObserved(c.input, 3, Interrupts::stopSearch, c.raiseAfter, seen);
+        ASSERT_TRUE(seen.interrupted) << c.name;
+        EXPECT_EQ(run.out, runSessionOn(c.sameOutputAs, 3).out) << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+    }
 }
 
 TEST(Interrupt, ARunAfterAnInterruptedOneInTheSameProcessIsNotInterrupted) {
     const SigintDisposition defaultAction(SIG_DFL);
     Observed first;
-    const std::string stopped =
-        runObserved("11 11 55 1000\n\n", 3, Interrupts::stopSearch, true, first);
+    const Written stopped = runObserved("11 11 55 1000\n\n", 3, Interrupts::stopSearch, 1, first);
     ASSERT_TRUE(first.interrupted);
-    ASSERT_EQ(stopped, runSessionOn("11 11 55 1\n\n", 3).out);
+    ASSERT_EQ(stopped.out, runSessionOn("11 11 55 1\n\n", 3).out);
     // The interrupt of the first run must not carry over: every sweep of the budget
     // runs, exactly as in a process that was never interrupted.
     Observed second;
-    const std::string out = runObserved("11 11 55 4\n\n", 3, Interrupts::stopSearch, false, second);
-    EXPECT_EQ(out, runSessionOn("11 11 55 4\n\n", 3).out);
+    const Written run = runObserved("11 11 55 4\n\n", 3, Interrupts::stopSearch, 0, second);
+    EXPECT_EQ(run.out, runSessionOn("11 11 55 4\n\n", 3).out);
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(Interrupt, TheHandlerGoesWhenTheSearchEndsWithoutAnInterrupt) {
     const SigintDisposition defaultAction(SIG_DFL);
     Observed seen;
-    const std::string out = runObserved("11 11 55 4\n\n", 3, Interrupts::stopSearch, false, seen);
+    const Written run = runObserved("11 11 55 4\n\n", 3, Interrupts::stopSearch, 0, seen);
     EXPECT_NE(seen.atFirstProgressLine, SIG_DFL);
     EXPECT_EQ(currentHandler(), SIG_DFL);
-    EXPECT_EQ(out, runSessionOn("11 11 55 4\n\n", 3).out);
+    EXPECT_EQ(run.out, runSessionOn("11 11 55 4\n\n", 3).out);
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(Interrupt, LeftAloneOrIgnoredTheSignalKeepsItsDisposition) {
@@ -132,10 +180,11 @@ TEST(Interrupt, LeftAloneOrIgnoredTheSignalKeepsItsDisposition) {
         const SigintDisposition disposition(c.before);
         Observed seen;
         // An interrupt raised while ignored changes nothing: all four sweeps run.
-        const std::string out = runObserved("11 11 55 4\n\n", 3, c.interrupts, true, seen);
+        const Written run = runObserved("11 11 55 4\n\n", 3, c.interrupts, 1, seen);
         EXPECT_EQ(seen.atFirstProgressLine, c.before) << c.name;
         EXPECT_EQ(currentHandler(), c.before) << c.name;
-        EXPECT_EQ(out, runSessionOn("11 11 55 4\n\n", 3).out) << c.name;
+        EXPECT_EQ(run.out, runSessionOn("11 11 55 4\n\n", 3).out) << c.name;
+        EXPECT_EQ(run.err, "") << c.name;
     }
 }
 

@@ -31,11 +31,16 @@ std::string onScreen(const std::string& text) {
     return shown;
 }
 
-std::string withoutEchoedInterrupts(std::string text) {
+// The screen without the terminal's echo of each Ctrl-C and the line end that
+// the program writes after it; false when an echo is followed by anything else,
+// that is when the text written next would stand on the echo's line.
+bool withoutEchoedInterrupts(std::string& text) {
+    const std::string echo = "^C\r\n";
     for (std::size_t at = text.find("^C"); at != std::string::npos; at = text.find("^C", at)) {
-        text.erase(at, 2);
+        if (text.compare(at, echo.size(), echo) != 0) return false;
+        text.erase(at, echo.size());
     }
-    return text;
+    return true;
 }
 
 // The run after the dialogue for 3, 3, 6 and any Niter: no sweep, since the
@@ -97,7 +102,7 @@ TEST(Terminal, DialogueAsAPersonSeesIt) {
          {{"Number of rows? v=", "3\n"}, {"Number of columns? b=", "\x04"}},
          false,
          kBanner + std::string("Number of rows? v=3\nNumber of columns? b=") +
-             "\nInput ended before all four answers were given.\n",
+             "\nveldrim: input ended before all four answers were given\n",
          1},
     };
     for (const auto& c : cases) {
@@ -152,7 +157,10 @@ TEST(Terminal, CtrlCInTheSearchKeepsWhatItFound) {
     // best matrix recorded, as after a spent budget.
     BalanceBound bound{};
     computeBound(30, 40, 400, bound);
-    const auto lines = linesOf(withoutEchoedInterrupts(t.screen()));
+    std::string screen = t.screen();
+    ASSERT_TRUE(withoutEchoedInterrupts(screen)) << "the ^C shares a line; the screen:\n"
+                                                 << t.screen();
+    const auto lines = linesOf(screen);
     std::size_t at = 0;
     while (at < lines.size() && lines[at] != "diss(30,40,400) " + std::to_string(bound.qStar)) {
         ++at;
@@ -172,6 +180,11 @@ TEST(Terminal, CtrlCInTheSearchKeepsWhatItFound) {
     }
     ASSERT_GE(sweeps, 3);
     EXPECT_GT(bestQ, bound.qStar) << "the search ended at its bound, not by the interrupt";
+    // The line on the error stream that says so, after the last progress line.
+    ASSERT_LT(at, lines.size()) << t.screen();
+    EXPECT_EQ(lines[at],
+              "veldrim: interrupted: the search stopped after sweep " + std::to_string(sweeps));
+    ++at;
     // The report: an empty line, 30 rows of 40 cells, an empty line, the column
     // sums with the total, an empty line, the exit prompt and the echoed Enter.
     ASSERT_EQ(lines.size(), at + 37) << t.screen();

@@ -1,7 +1,7 @@
 """The Windows program on a console under wine, as a person at a Windows console
-uses it: Ctrl-C during the search ends the search after the sweep under way and
-the run still reports; Ctrl-C at a prompt, or at the exit prompt after a stopped
-search, ends the program.
+uses it: Ctrl-C during the search ends the search after the sweep under way, a
+line on the error stream says so, and the run still reports; Ctrl-C at a
+prompt, or at the exit prompt after a stopped search, ends the program.
 
 Usage: wine_console_test.py WINE PROGRAM
 
@@ -99,6 +99,8 @@ def main():
     c.type(LONG_SEARCH)
     check("third sweep", c.wait_for(b"\nit=3,"), c)
     c.type(b"\x03")
+    # The line on the error stream, before the report.
+    check("interruption line", c.wait_for(b"\nveldrim:interrupted:thesearchstoppedaftersweep"), c)
     check("report after Ctrl-C", c.wait_for(b"\n\nPressanykeytoexit\n"), c)
     check("no optimality line", b"OPTIMAL" not in shown(c.screen), c)
     c.type(b"\r")

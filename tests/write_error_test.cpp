@@ -169,7 +169,7 @@ TEST(WriteError, OutputFailingDuringALongSearchEndsIt) {
 TEST(WriteError, InputEndingEarlyOnAFailedOutputTellsBoth) {
     const auto run = runIntoSink("3\n3\n", 1, 0);
     EXPECT_EQ(run.err,
-              "\nInput ended before all four answers were given.\n"
+              "\nveldrim: input ended before all four answers were given\n"
               "veldrim: error writing standard output\n");
     EXPECT_EQ(run.status, 1);
 }

@@ -1,0 +1,21 @@
+# Checks that the committed inputs named in fuzz/CMakeLists.txt are exactly the
+# files of the two corpus directories. Takes DIR (the fuzz directory) and the
+# lists ENGINE and DIALOGUE of file names.
+foreach(pair "engine_corpus;ENGINE" "dialogue_corpus;DIALOGUE")
+  list(GET pair 0 directory)
+  list(GET pair 1 variable)
+  file(GLOB present RELATIVE ${DIR}/${directory} ${DIR}/${directory}/*)
+  set(named ${${variable}})
+  list(SORT present)
+  list(SORT named)
+  set(unnamed ${present})
+  list(REMOVE_ITEM unnamed ${named})
+  set(missing ${named})
+  list(REMOVE_ITEM missing ${present})
+  if(unnamed)
+    message(SEND_ERROR "fuzz/${directory} holds files not named in fuzz/CMakeLists.txt: ${unnamed}")
+  endif()
+  if(missing)
+    message(SEND_ERROR "fuzz/CMakeLists.txt names files not in fuzz/${directory}: ${missing}")
+  endif()
+endforeach()
