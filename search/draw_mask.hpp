@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "search/lanes.hpp"
 #include "search/random_draws.hpp"
 
 namespace veldrim {
@@ -56,11 +57,12 @@ inline constexpr ByteSelectTable kByteSelect{};
 // the word down to the byte that holds the bit, then looks it up. Which half holds
 // it cannot be predicted, so each step selects by a mask, not by a branch (the
 // compilers turn a conditional here into a jump that is mispredicted about
-// every other time).
-inline std::int32_t selectBit(std::uint64_t w, std::int32_t r) {
+// every other time). W is the vector width of the path the caller is built for.
+template <int W = 16>
+VELDRIM_INLINE std::int32_t selectBit(std::uint64_t w, std::int32_t r) {
     std::int32_t base = 0;
     for (std::int32_t width = 32; width >= 8; width >>= 1) {
-        const std::int32_t c = __builtin_popcountll(w & ((std::uint64_t{1} << width) - 1));
+        const std::int32_t c = countBits<W>(w & ((std::uint64_t{1} << width) - 1));
         const std::int32_t above = -static_cast<std::int32_t>(r >= c);  // -1 or 0
         r -= c & above;
         w >>= width & above;
@@ -77,14 +79,15 @@ inline std::int32_t drawPosition(std::uint32_t& state, std::int32_t count) {
 }
 
 // Steps the generator state once and draws from the set as drawFromList would.
-// The set is not empty.
-inline std::int32_t drawFromMask(DrawMask& mask, std::uint32_t& state) {
+// The set is not empty. W is the vector width of the path the caller is built for.
+template <int W = 16>
+VELDRIM_INLINE std::int32_t drawFromMask(DrawMask& mask, std::uint32_t& state) {
     const std::int32_t r = drawPosition(state, mask.count);
-    const std::int32_t lowCount = __builtin_popcountll(mask.low);
+    const std::int32_t lowCount = countBits<W>(mask.low);
     // Which word holds the item, as a mask: all ones for the high word.
     const std::uint64_t high = -static_cast<std::uint64_t>(r >= lowCount);
     const std::uint64_t word = (mask.high & high) | (mask.low & ~high);
-    const std::int32_t bit = selectBit(word, r - (lowCount & static_cast<std::int32_t>(high)));
+    const std::int32_t bit = selectBit<W>(word, r - (lowCount & static_cast<std::int32_t>(high)));
     const std::uint64_t taken = std::uint64_t{1} << bit;
     mask.low &= ~(taken & ~high);
     mask.high &= ~(taken & high);

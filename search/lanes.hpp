@@ -28,6 +28,25 @@
 
 namespace veldrim {
 
+// The set bits of w, in code compiled for the path of the given vector width.
+// The AVX2 path is compiled for POPCNT, and AArch64 counts with a vector
+// instruction, so there the compilers' own count is one or a few instructions.
+// On baseline x86-64 the compilers make it a library call, so the generic path
+// counts without one: bits summed in pairs, nibbles and bytes, and the bytes
+// added by one multiplication.
+template <int Bytes>
+VELDRIM_INLINE std::int32_t countBits(std::uint64_t w) {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+    if constexpr (Bytes == 16) {
+        w -= (w >> 1) & 0x5555555555555555u;
+        w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
+        w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        return static_cast<std::int32_t>((w * 0x0101010101010101u) >> 56);
+    }
+#endif
+    return __builtin_popcountll(w);
+}
+
 template <int Bytes>
 struct LaneVector {
     typedef std::int16_t type __attribute__((vector_size(Bytes)));
@@ -75,6 +94,12 @@ VELDRIM_INLINE Lanes<Bytes> maxLanes(Lanes<Bytes> a, Lanes<Bytes> b) {
     return a > b ? a : b;
 }
 
+// The smaller of the two, lane by lane.
+template <int Bytes>
+VELDRIM_INLINE Lanes<Bytes> minLanes(Lanes<Bytes> a, Lanes<Bytes> b) {
+    return a < b ? a : b;
+}
+
 // Whether any lane is nonzero, as one test of the whole register where the target
 // has one: a byte mask on SSE2, a horizontal maximum on NEON.
 VELDRIM_INLINE bool anyLane(Lanes<16> x) {
@@ -91,6 +116,61 @@ VELDRIM_INLINE bool anyLane(Lanes<16> x) {
     std::memcpy(w, &x, sizeof w);
     return (w[0] | w[1]) != 0;
 #endif
+}
+
+// The largest lane: a horizontal maximum, by halving on SSE2, one instruction on
+// NEON.
+VELDRIM_INLINE std::int32_t largestLane(Lanes<16> x) {
+#if defined(__x86_64__)
+    __m128i r;
+    std::memcpy(&r, &x, sizeof r);
+    r = _mm_max_epi16(r, _mm_shuffle_epi32(r, 0x4E));
+    r = _mm_max_epi16(r, _mm_shuffle_epi32(r, 0xB1));
+    r = _mm_max_epi16(r, _mm_shufflelo_epi16(r, 0xB1));
+    return static_cast<std::int16_t>(_mm_cvtsi128_si32(r));
+#elif defined(__aarch64__)
+    int16x8_t r;
+    std::memcpy(&r, &x, sizeof r);
+    return vmaxvq_s16(r);
+#else
+    std::int32_t m = x[0];
+    for (std::int32_t l = 1; l < 8; ++l) m = x[l] > m ? x[l] : m;
+    return m;
+#endif
+}
+
+// The same over 32 bytes: the larger half, then its largest lane.
+VELDRIM_INLINE std::int32_t largestLane(Lanes<32> x) {
+    Lanes<16> half[2];
+    std::memcpy(half, &x, sizeof half);
+    return largestLane(maxLanes<16>(half[0], half[1]));
+}
+
+// One bit per lane, lane l at bit l, set where the lane is nonzero: the lanes of
+// a comparison (0 or -1) as a set. SSE2 packs the lanes to bytes and takes their
+// signs; NEON keeps one weight per lane and adds them up.
+VELDRIM_INLINE std::uint32_t laneBits(Lanes<16> x) {
+#if defined(__x86_64__)
+    __m128i r;
+    std::memcpy(&r, &x, sizeof r);
+    r = _mm_cmpeq_epi16(r, _mm_setzero_si128());
+    return ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(r, r))) & 0xFFu;
+#elif defined(__aarch64__)
+    uint16x8_t r;
+    std::memcpy(&r, &x, sizeof r);
+    static const std::uint16_t kWeights[8] = {1, 2, 4, 8, 16, 32, 64, 128};
+    return vaddvq_u16(vandq_u16(vtstq_u16(r, r), vld1q_u16(kWeights)));
+#else
+    std::uint32_t bits = 0;
+    for (std::int32_t l = 0; l < 8; ++l) bits |= static_cast<std::uint32_t>(x[l] != 0) << l;
+    return bits;
+#endif
+}
+
+VELDRIM_INLINE std::uint32_t laneBits(Lanes<32> x) {
+    Lanes<16> half[2];
+    std::memcpy(half, &x, sizeof half);
+    return laneBits(half[0]) | laneBits(half[1]) << 8;
 }
 
 // The same for 32 bytes, from its four 64-bit words. An AVX test instruction

@@ -186,10 +186,29 @@ static_assert(kMaxWeightedSum <= 32767 && -kMaxWeightedSum - kMaxDistance >= -32
 // The block (i1, j1): -A' of (T) for each column, in V vectors of W bytes, and
 // the part of the row threshold that is the block's own, R(i1, j1) + 2, with the
 // shift that the row's weight at (i2, j1) brings (its cell is a zero) taken off.
+// Whether rows are first judged by their bounds: where a row's check takes few
+// vectors, judging its bound costs as much as judging the row.
+#ifndef RANKF
+#define RANKF 1
+#endif
+#ifndef TIGHTEN
+#define TIGHTEN 4
+#endif
+#ifndef BOUNDV
+#define BOUNDV 3
+#endif
+template <int W, int V>
+inline constexpr bool kBounded = V * W >= BOUNDV * 32;
+
 template <int W, int V>
 struct Block {
     Lanes<W> negatedValue[V];
     std::int32_t base;
+};
+
+// A set of rows, as two words.
+struct RowSet {
+    std::uint64_t bits[2];
 };
 
 template <int W, int V>
@@ -240,29 +259,69 @@ VELDRIM_INLINE Lanes<W> rowMaximum(const SweepTables& t, const Block<W, V>& bloc
     return largest;
 }
 
-// The rows judged for the block: those with a zero in column j1.
-VELDRIM_INLINE std::uint64_t rowsToJudge(const SweepTables& t, const std::uint64_t* rowsInUse,
-                                         std::int32_t j1, std::int32_t half) {
-    return rowsInUse[half] & ~t.columnRows[j1][half];
-}
-
-// Whether any row of the block holds an improving candidate. Most blocks hold
-// none, so the rows' verdicts are gathered in one vector and tested once.
+// The rows of the block that hold an improving candidate. The rows' bounds
+// judge all rows at once, a vector of rows at a time; only the rows whose bound
+// passes are judged by (T). `column` holds the weights of column j1 in its first
+// v lanes and 0 in the lanes after them up to a whole vector.
 template <int W, int V>
-VELDRIM_INLINE bool blockImproves(const SweepTables& t, const Block<W, V>& block,
-                                  const std::uint64_t* rowsInUse, std::int32_t i1,
-                                  std::int32_t j1) {
-    Lanes<W> any = {};
-    for (std::int32_t half = 0; half < 2; ++half) {
-        for (std::uint64_t rows = rowsToJudge(t, rowsInUse, j1, half); rows != 0;
-             rows &= rows - 1) {
-            const std::int32_t i2 = half * 64 + __builtin_ctzll(rows);
-            const Lanes<W> limit = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
-            any |= rowMaximum<W, V>(t, block, i2) > limit;
+VELDRIM_INLINE RowSet improvingRows(const SweepTables& t, const Block<W, V>& block,
+                                    std::int16_t* column, std::int32_t v, std::int32_t i1,
+                                    std::int32_t j1) {
+    constexpr std::int32_t kLanes = kLaneCount<W>;
+    RowSet found{{0, 0}};
+    if constexpr (!kBounded<W, V>) {
+        for (std::int32_t half = 0; half < 2; ++half) {
+            const DrawMask allRows = fullMask(v);
+            const std::uint64_t inUse = half == 0 ? allRows.low : allRows.high;
+            for (std::uint64_t rows = inUse & ~t.columnRows[j1][half]; rows != 0;
+                 rows &= rows - 1) {
+                const std::int32_t i2 = half * 64 + __builtin_ctzll(rows);
+                const Lanes<W> limit = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
+                if (anyLane(rowMaximum<W, V>(t, block, i2) > limit)) {
+                    found.bits[half] |= std::uint64_t{1} << (i2 & 63);
+                }
+            }
+        }
+        return found;
+    }
+    for (std::int32_t i = 0; i < v; ++i) column[i] = t.cellWeight[i][j1];
+    // The largest -A' over the columns of each class (-kNever where row i1 has
+    // no zero in the class).
+    std::int32_t classBest[2];
+    const Lanes<W> never = splatLanes<W>(-kNever);
+    for (std::int32_t c = 0; c < 2; ++c) {
+        Lanes<W> best = never;
+        for (std::int32_t x = 0; x < V; ++x) {
+            const Lanes<W> in = loadLanes<W>(&t.classLanes[c][x * kLanes]);
+            best = maxLanes<W>(best, in != Lanes<W>{} ? block.negatedValue[x] : never);
+        }
+        classBest[c] = largestLane(best);
+    }
+    const Lanes<W> base = splatLanes<W>(block.base);
+    const Lanes<W> best0 = splatLanes<W>(classBest[0]);
+    const Lanes<W> best1 = splatLanes<W>(classBest[1]);
+    const std::int16_t* lambda = t.concurrence[i1];
+    for (std::int32_t r = 0; r * kLanes < v; ++r) {
+        const Lanes<W> weights = loadLanes<W>(&column[r * kLanes]);
+        const Lanes<W> twice = loadLanes<W>(&lambda[r * kLanes]);
+        const Lanes<W> limit = weights - base - twice - twice;
+        const Lanes<W> bound = maxLanes<W>(loadLanes<W>(&t.rowBound[0][r * kLanes]) + best0,
+                                           loadLanes<W>(&t.rowBound[1][r * kLanes]) + best1);
+        // Rows with a one in column j1, i1 among them, have a weight of at least 0
+        // there and are not judged, nor are the lanes from v on.
+        const Lanes<W> pass = (bound > limit) & (weights < Lanes<W>{});
+        for (std::uint32_t bits = laneBits(pass); bits != 0; bits &= bits - 1) {
+            const std::int32_t i2 = r * kLanes + __builtin_ctz(bits);
+            const Lanes<W> rowLimitLanes = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
+            if (anyLane(rowMaximum<W, V>(t, block, i2) > rowLimitLanes)) {
+                found.bits[i2 >> 6] |= std::uint64_t{1} << (i2 & 63);
+            }
         }
     }
-    return anyLane(any);
+    return found;
 }
+
+VELDRIM_INLINE bool anyRow(const RowSet& rows) { return (rows.bits[0] | rows.bits[1]) != 0; }
 
 // Applies the legal, improving interchange (i1, i2, j1, j2) to the working matrix
 // and to the tables (with the table update of the path's own vectors), and counts
@@ -288,65 +347,173 @@ VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, 
     return anyLane(rowMaximum<W, V>(t, block, i2) > limit);
 }
 
-// Levels 3 and 4 of the block (i1, j1), by 4 and 5 of the derivation. The block
-// is known to hold an improving candidate (the pre-scan or blockImproves found
-// one), or is only expected to, following a block with a move (6). The rows are
-// drawn as the plain sweep draws them and judged in that order: a row other
-// than i1 that holds no improving candidate costs its b column draws at once,
-// and the first that holds one is the row of the move. Under it the first
-// improving column drawn is the move, which is applied. Returns whether the
-// block held a move; one without costs nothing but the row draws, and leaves the
-// matrix and the tables as they were. `state` is the generator at the start of
-// the block; the caller has already advanced its own past the block.
-template <int W, int V>
-VELDRIM_INLINE bool descendInBlock(RunState& s, SweepTables& tables, const Block<W, V>& block,
-                                   std::int32_t i1, std::int32_t j1, std::uint32_t state) {
-    constexpr std::int32_t kLanes = kLaneCount<W>;
-    const SweepTables& t = tables;
-    DrawMask rowList = fullMask(s.v);
-    std::int32_t i2 = -1;
-    for (std::int32_t p3 = 0; p3 < s.v; ++p3) {
-        const std::int32_t row = drawFromMask(rowList, state);
-        if (row == i1) continue;  // level 4 is not entered for it
-        if (!hasBit(t.columnRows[j1], row) && rowImproves<W, V>(t, block, i1, row, j1)) {
-            i2 = row;
-            break;
-        }
-        state = applyJump(t.columnsJump, state);
-    }
-    if (i2 < 0) return false;
+// Follows a few items of a draw list filled with 0 .. n-1 through its draws,
+// by their positions in the list, without drawing the others item by item.
+// Every draw takes position r of the list (drawPosition, the same step of the
+// generator as drawFromMask); the item there is a followed one exactly when its
+// position is r; otherwise some other item goes, and every followed item after
+// position r moves one place up. The list starts in increasing order, so an
+// item's first position is the item itself. Lanes not in use hold -1, which no
+// position equals and no position is below.
+template <int W>
+struct FollowedItems {
+    Lanes<W> position;
+    std::int16_t item[kLaneCount<W>];
+};
 
-    // The columns are drawn as the plain sweep draws them, and the first whose
-    // lane passes is the move; one exists, since the row holds an improving
-    // candidate.
-    std::int16_t improving[kTableLanes];
+// The items of `bits` (one bit per lane, over `lanes` lanes each, starting with
+// item 0) in increasing order; false when there are more than one vector holds.
+template <int W>
+VELDRIM_INLINE bool followItems(const std::uint32_t* bits, std::int32_t vectors,
+                                FollowedItems<W>& followed) {
+    constexpr std::int32_t kLanes = kLaneCount<W>;
+    std::int16_t positions[kLanes];
+    std::int32_t n = 0;
+    for (std::int32_t x = 0; x < vectors; ++x) {
+        for (std::uint32_t w = bits[x]; w != 0; w &= w - 1) {
+            if (n == kLanes) return false;
+            positions[n] = static_cast<std::int16_t>(x * kLanes + __builtin_ctz(w));
+            followed.item[n] = positions[n];
+            ++n;
+        }
+    }
+    for (std::int32_t l = n; l < kLanes; ++l) positions[l] = -1;
+    followed.position = loadLanes<W>(positions);
+    return true;
+}
+
+// One draw from a list of `count` items: the followed item drawn, or -1 when an
+// item not followed was drawn (and the followed ones behind it moved up).
+// The position drawn is left in `position`.
+template <int W>
+VELDRIM_INLINE std::int32_t drawFollowed(FollowedItems<W>& followed, std::int32_t count,
+                                         std::uint32_t& state, std::int32_t& position) {
+    position = drawPosition(state, count);
+    const Lanes<W> r = splatLanes<W>(position);
+    const std::uint32_t hit = laneBits(followed.position == r);
+    if (hit != 0) return followed.item[__builtin_ctz(hit)];
+    followed.position += followed.position > r;
+    return -1;
+}
+
+// Level 4 under the row i2 of the move: the columns are drawn as the plain
+// sweep draws them, and the first whose lane passes is the move; one exists,
+// since the row holds an improving candidate. `state` is the generator just
+// after the draw of i2. When few columns improve, only they are followed
+// through the draws.
+template <int W, int V>
+VELDRIM_INLINE void moveInRow(RunState& s, SweepTables& tables, const Block<W, V>& block, std::int32_t i1,
+                              std::int32_t i2, std::int32_t j1, std::uint32_t state) {
+    const SweepTables& t = tables;
     const Lanes<W> limit = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
+    std::uint32_t bits[V];
     for (std::int32_t x = 0; x < V; ++x) {
-        storeLanes<W>(&improving[x * kLanes], improvingLanes<W, V>(t, block, i2, x, limit));
+        bits[x] = laneBits(improvingLanes<W, V>(t, block, i2, x, limit));
+    }
+    FollowedItems<W> followed;
+    if (followItems<W>(bits, V, followed)) {
+        for (std::int32_t count = s.b;; --count) {
+            std::int32_t position = 0;
+            const std::int32_t j2 = drawFollowed<W>(followed, count, state, position);
+            if (j2 >= 0) {
+                applyMove<W>(s, tables, i1, i2, j1, j2);
+                return;
+            }
+        }
     }
     DrawMask columnList = fullMask(s.b);
     for (;;) {
-        const std::int32_t j2 = drawFromMask(columnList, state);
-        if (improving[j2] != 0) {
+        const std::int32_t j2 = drawFromMask<W>(columnList, state);
+        if (((bits[j2 / kLaneCount<W>] >> (j2 % kLaneCount<W>)) & 1) != 0) {
             applyMove<W>(s, tables, i1, i2, j1, j2);
+            return;
+        }
+    }
+}
+
+// Levels 3 and 4 of the block (i1, j1), whose improving rows are not known yet
+// (by 4 and 5 of the derivation). The rows are drawn as the plain sweep draws
+// them and judged in that order: a row other than i1 that holds no improving
+// candidate costs its b column draws at once, and the first that holds one is
+// the row of the move. Returns whether the block held a move. `state` is the
+// generator at the start of the block.
+template <int W, int V>
+VELDRIM_INLINE bool descendInBlock(RunState& s, SweepTables& tables, const Block<W, V>& block, std::int32_t i1,
+                                   std::int32_t j1, std::uint32_t state) {
+    const SweepTables& t = tables;
+    DrawMask rowList = fullMask(s.v);
+    for (std::int32_t p3 = 0; p3 < s.v; ++p3) {
+        const std::int32_t row = drawFromMask<W>(rowList, state);
+        if (row == i1) continue;  // level 4 is not entered for it
+        if (!hasBit(t.columnRows[j1], row) && rowImproves<W, V>(t, block, i1, row, j1)) {
+            moveInRow<W, V>(s, tables, block, i1, row, j1, state);
             return true;
         }
+        state = applyJump(t.columnsJump, state);
+    }
+    return false;
+}
+
+// The same for a block whose improving rows are known and not empty: the first
+// of them drawn is the row of the move.
+template <int W, int V>
+VELDRIM_INLINE void descendToKnownRow(RunState& s, SweepTables& tables, const Block<W, V>& block, std::int32_t i1,
+                                      std::int32_t j1, std::uint32_t state, const RowSet& rows) {
+    constexpr std::int32_t kLanes = kLaneCount<W>;
+    const SweepTables& t = tables;
+    // The improving rows are followed through the draws, and row i1, which is
+    // drawn without its columns, by its own position.
+    std::uint32_t bits[kTableLanes / kLanes];
+    const std::int32_t vectors = (s.v + kLanes - 1) / kLanes;
+    for (std::int32_t x = 0; x < vectors; ++x) {
+        const std::int32_t at = x * kLanes;
+        bits[x] = static_cast<std::uint32_t>(rows.bits[at >> 6] >> (at & 63)) &
+                  ((std::uint32_t{1} << kLanes) - 1);
+    }
+    FollowedItems<W> followed;
+    if (followItems<W>(bits, vectors, followed)) {
+        std::int32_t first = i1;
+        for (std::int32_t count = s.v;; --count) {
+            std::int32_t position = 0;
+            const std::int32_t row = drawFollowed<W>(followed, count, state, position);
+            if (row >= 0) {
+                moveInRow<W, V>(s, tables, block, i1, row, j1, state);
+                return;
+            }
+            if (position == first) {
+                first = -1;
+            } else {
+                first -= static_cast<std::int32_t>(position < first);
+                state = applyJump(t.columnsJump, state);
+            }
+        }
+    }
+    DrawMask rowList = fullMask(s.v);
+    for (;;) {
+        const std::int32_t row = drawFromMask<W>(rowList, state);
+        if (hasBit(rows.bits, row)) {
+            moveInRow<W, V>(s, tables, block, i1, row, j1, state);
+            return;
+        }
+        if (row != i1) state = applyJump(t.columnsJump, state);
     }
 }
 
 // The pre-scan of 6: judges the blocks of row i1 in column order, on the matrix
 // as it stands, until one holds an improving candidate. The blocks judged without
-// one go into `idle`; returns the column of the first improving block, or -1.
+// one go into `idle`; returns the column of the first improving block, or -1,
+// and that block's improving rows in `rows`.
 template <int W, int V>
-VELDRIM_INLINE std::int32_t firstImprovingBlock(const SweepTables& t,
-                                                const std::uint64_t* rowsInUse, std::int32_t i1,
-                                                std::uint64_t* idle) {
+VELDRIM_INLINE std::int32_t firstImprovingBlock(const SweepTables& t, std::int16_t* column,
+                                                std::int32_t v, std::int32_t i1,
+                                                std::uint64_t* idle, RowSet& rows) {
     for (std::int32_t half = 0; half < 2; ++half) {
         for (std::uint64_t w = t.rowColumns[i1][half]; w != 0; w &= w - 1) {
             const std::int32_t j1 = half * 64 + __builtin_ctzll(w);
             Block<W, V> block;
             prepareBlock<W, V>(t, i1, j1, block);
-            if (blockImproves<W, V>(t, block, rowsInUse, i1, j1)) return j1;
+            rows = improvingRows<W, V>(t, block, column, v, i1, j1);
+            if (anyRow(rows)) return j1;
             flipBit(idle, j1);
         }
     }
@@ -361,14 +528,18 @@ VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables) {
     const std::int32_t b = s.b;
     const SweepTables& t = tables;
     const DrawMask allRows = fullMask(v);
-    const std::uint64_t rowsInUse[2] = {allRows.low, allRows.high};
+    // The weights of one column, a block's column j1, laid out by rows; the lanes
+    // from v on stay 0.
+    alignas(64) std::int16_t column[kTableLanes] = {};
 
     std::uint32_t state = randomState();
     DrawMask firstRows = allRows;
     for (std::int32_t p1 = 0; p1 < v; ++p1) {
-        const std::int32_t i1 = drawFromMask(firstRows, state);
+        const std::int32_t i1 = drawFromMask<W>(firstRows, state);
+        if (kBounded<W, V> && t.rowBoundsLoose) tightenRowBoundsWith<W>(tables, v, b);
         std::uint64_t idle[2] = {0, 0};
-        const std::int32_t first = firstImprovingBlock<W, V>(t, rowsInUse, i1, idle);
+        RowSet firstRowsFound;
+        const std::int32_t first = firstImprovingBlock<W, V>(t, column, v, i1, idle, firstRowsFound);
         if (first < 0) {
             // No block of the pass holds a move on this matrix, so none moves (6):
             // the pass is its draws alone.
@@ -376,7 +547,7 @@ VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables) {
             continue;
         }
         // Whether the pass has applied a move; until then the pre-scan's
-        // judgements (`first`, `idle`) hold.
+        // judgements (`first`, `idle`, `firstRowsFound`) hold.
         bool moved = false;
         // Whether the last block judged after the pass's first move held one: in
         // the first sweeps of a descent most blocks do, and a block expected to
@@ -384,7 +555,7 @@ VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables) {
         bool lastMoved = false;
         DrawMask firstColumns = fullMask(b);
         for (std::int32_t p2 = 0; p2 < b; ++p2) {
-            const std::int32_t j1 = drawFromMask(firstColumns, state);
+            const std::int32_t j1 = drawFromMask<W>(firstColumns, state);
             const std::uint32_t blockStart = state;
             // Whatever the block does, its draws end here.
             state = applyJump(t.blockJump, state);
@@ -399,13 +570,16 @@ VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables) {
                 lastMoved = descendInBlock<W, V>(s, tables, block, i1, j1, blockStart);
                 continue;
             }
+            const RowSet rows = !moved && j1 == first
+                                    ? firstRowsFound
+                                    : improvingRows<W, V>(t, block, column, v, i1, j1);
             // The block `first` is known to hold one; any other is judged now, on
             // the matrix of the moment, and one without a move costs no draws.
-            if ((moved || j1 != first) && !blockImproves<W, V>(t, block, rowsInUse, i1, j1)) {
+            if (!anyRow(rows)) {
                 lastMoved = false;
                 continue;
             }
-            descendInBlock<W, V>(s, tables, block, i1, j1, blockStart);
+            descendToKnownRow<W, V>(s, tables, block, i1, j1, blockStart, rows);
             moved = true;
             lastMoved = true;
         }

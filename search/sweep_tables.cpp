@@ -13,6 +13,10 @@ VELDRIM_INLINE std::int32_t countCommon(const std::uint64_t* a, const std::uint6
     return __builtin_popcountll(a[0] & b[0]) + __builtin_popcountll(a[1] & b[1]);
 }
 
+VELDRIM_INLINE std::int32_t countRows(const std::uint64_t* a) {
+    return __builtin_popcountll(a[0]) + __builtin_popcountll(a[1]);
+}
+
 VELDRIM_INLINE std::int32_t countDifferent(const std::uint64_t* a, const std::uint64_t* b) {
     return __builtin_popcountll(a[0] ^ b[0]) + __builtin_popcountll(a[1] ^ b[1]);
 }
@@ -32,6 +36,23 @@ struct LaneColumns {
     }
 };
 inline constexpr LaneColumns kLaneColumns{};
+
+// 1, 2, 4, ... in the lanes: lane l holds bit l (bit 15 is the sign).
+template <int W>
+VELDRIM_INLINE Lanes<W> laneBitValues() {
+    std::int16_t bits[kLaneCount<W>];
+    for (std::int32_t l = 0; l < kLaneCount<W>; ++l) {
+        bits[l] = static_cast<std::int16_t>(static_cast<std::uint16_t>(1u << l));
+    }
+    return loadLanes<W>(bits);
+}
+
+// -1 in lane l where bit l of the rows is set, 0 elsewhere.
+template <int W>
+VELDRIM_INLINE Lanes<W> rowLanes(std::uint64_t rows, Lanes<W> laneBit) {
+    const Lanes<W> set = splatLanes<W>(static_cast<std::int16_t>(rows & 0xFFFFu)) & laneBit;
+    return set != Lanes<W>{};
+}
 
 // The shifting rows k with e(k) = E (+1 rising, -1 falling), each in one go:
 // R(k, .) gains E c in every lane, R(k, j1) also gains d = lambda(k, i2) -
@@ -111,9 +132,9 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
         keeping[half] = ~(in1 ^ in2) & third;
     }
     const std::int32_t risingCount =
-        __builtin_popcountll(rising[0]) + __builtin_popcountll(rising[1]);
+        countBits<W>(rising[0]) + countBits<W>(rising[1]);
     const std::int32_t fallingCount =
-        __builtin_popcountll(falling[0]) + __builtin_popcountll(falling[1]);
+        countBits<W>(falling[0]) + countBits<W>(falling[1]);
 
     // One pass over the vectors of rows i1 and i2 and of the distance rows of j1
     // and j2, before any third row changes (the third rows' updates read none of
@@ -172,6 +193,37 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
         const Lanes<W> twice = (change[x] + change[x]) & ~pair;
         storeLanes<W>(&d1[x * kLanes], distance1 + twice);
         storeLanes<W>(&d2[x * kLanes], distance2 - twice);
+    }
+
+    // The row bounds, before any concurrence changes: d(k) = lambda(k, i2) -
+    // lambda(k, i1). A shifting row's weights rise by at most 1 in every column
+    // but j1 and j2, and by at most 1 + |d(k)| at a one in j1 or j2; a row that
+    // keeps its concurrences changes only at j1 (by d) and j2 (by -d), so a row
+    // with ones in both rises by at most |d(k)|, a row with zeros in both not at
+    // all where it holds ones. Rows i1 and i2 change by S, which the bound does
+    // not follow: theirs become the largest weight there can be.
+    {
+        const Lanes<W> one = splatLanes<W>(1);
+        const Lanes<W> cap = splatLanes<W>(kMaxWeightedSum);
+        const Lanes<W> laneBit = laneBitValues<W>();
+        for (std::int32_t r = 0; r * kLanes < v; ++r) {
+            const std::int32_t half = (r * kLanes) >> 6;
+            const std::int32_t at = (r * kLanes) & 63;
+            const Lanes<W> shifting = rowLanes<W>((rising[half] | falling[half]) >> at, laneBit);
+            const Lanes<W> holding = rowLanes<W>(
+                (t.columnRows[j1][half] | t.columnRows[j2][half]) >> at, laneBit);
+            const Lanes<W> d = loadLanes<W>(&t.concurrence[i2][r * kLanes]) -
+                               loadLanes<W>(&t.concurrence[i1][r * kLanes]);
+            const Lanes<W> rise = (maxLanes<W>(d, -d) + (shifting & one)) & holding;
+            for (std::int32_t c = 0; c < 2; ++c) {
+                std::int16_t* bound = &t.rowBound[c][r * kLanes];
+                storeLanes<W>(bound, minLanes<W>(loadLanes<W>(bound) + rise, cap));
+            }
+        }
+        for (std::int32_t c = 0; c < 2; ++c) {
+            t.rowBound[c][i1] = t.rowBound[c][i2] = static_cast<std::int16_t>(kMaxWeightedSum);
+        }
+        t.rowBoundsLoose = true;
     }
 
     // Each shifting row k: lambda(k, i1) moves by e(k) and lambda(k, i2) by -e(k),
@@ -255,6 +307,17 @@ void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, 
                 static_cast<std::int16_t>(countDifferent(t.columnRows[j], t.columnRows[l]));
         }
     }
+    const std::int32_t fewest = b > 0 ? countRows(t.columnRows[0]) : 0;
+    std::int32_t most = fewest;
+    for (std::int32_t j = 1; j < b; ++j) {
+        const std::int32_t n = countRows(t.columnRows[j]);
+        most = n > most ? n : most;
+    }
+    for (std::int32_t j = 0; j < b; ++j) {
+        const std::int32_t c = most > fewest && countRows(t.columnRows[j]) == most ? 1 : 0;
+        t.classLanes[c][j] = -1;
+    }
+    tightenRowBounds(t, v, b);
     // Level 3 draws v rows, and level 4 b columns under each of the v - 1 rows
     // other than i1; a pass draws b columns at level 2, each followed by a block.
     const std::int64_t blockDraws = v + static_cast<std::int64_t>(v - 1) * b;
@@ -263,12 +326,19 @@ void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, 
     t.passJump = randomJump(b * (1 + blockDraws));
 }
 
+void tightenRowBounds(SweepTables& t, std::int32_t v, std::int32_t b) {
+    tightenRowBoundsWith<16>(t, v, b);
+}
+
 void copySweepTables(const SweepTables& from, SweepTables& to, std::int32_t v, std::int32_t b) {
     std::memcpy(to.cellWeight, from.cellWeight, sizeof from.cellWeight[0] * v);
     std::memcpy(to.distance, from.distance, sizeof from.distance[0] * b);
     std::memcpy(to.concurrence, from.concurrence, sizeof from.concurrence[0] * v);
     std::memcpy(to.columnRows, from.columnRows, sizeof from.columnRows[0] * b);
     std::memcpy(to.rowColumns, from.rowColumns, sizeof from.rowColumns[0] * v);
+    std::memcpy(to.classLanes, from.classLanes, sizeof from.classLanes);
+    std::memcpy(to.rowBound, from.rowBound, sizeof from.rowBound);
+    to.rowBoundsLoose = from.rowBoundsLoose;
     to.blockJump = from.blockJump;
     to.columnsJump = from.columnsJump;
     to.passJump = from.passJump;

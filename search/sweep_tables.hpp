@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "design/incidence_matrix.hpp"
+#include "search/lanes.hpp"
 #include "search/random_draws.hpp"
 #include "search/sweep_paths.hpp"
 
@@ -70,6 +71,20 @@ struct SweepTables {
     // as well as its row of weights, which is then found from the same shifted
     // index; with rows of kMaxRows + 1 lanes each took a multiplication.
     alignas(64) std::int16_t concurrence[kMaxRows][kTableLanes];
+    // The columns in two classes by their number of ones: class 1 the columns
+    // that hold the larger number, class 0 the others (every column, when all
+    // hold the same number). -1 in the lanes of a class's columns, 0 elsewhere and
+    // from b on. Interchanges keep every column sum, so a column keeps its class.
+    alignas(64) std::int16_t classLanes[2][kTableLanes];
+    // rowBound[c][k] is at least the largest R(k, j) over the ones of row k in the
+    // columns j of class c, and at most kMaxWeightedSum; lanes from v on are 0. A
+    // fresh build holds the largest weight itself (-kZeroCellShift where row k
+    // has no cell in the class); a move loosens it by no more than the most its
+    // weights can have risen, and tightenRowBounds makes it the largest again.
+    alignas(64) std::int16_t rowBound[2][kTableLanes];
+    // Set by a move, cleared by tightenRowBounds: some rowBound may exceed the
+    // largest weight it bounds.
+    bool rowBoundsLoose;
     std::uint64_t columnRows[kMaxColumns][2];  // the rows holding a one in each column
     std::uint64_t rowColumns[kMaxRows][2];     // the columns holding a one in each row
     // The generator advanced over the draws of one (i1, j1) block, of one row i2's
@@ -92,6 +107,32 @@ inline void flipBit(std::uint64_t* set, std::int32_t k) {
 // Fills every table from the v x b block of the matrix; every entry outside the
 // shape is 0, so two tables built from the same block are equal byte for byte.
 void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, SweepTables& t);
+
+// Makes every rowBound the largest weight it bounds again, and clears
+// rowBoundsLoose.
+void tightenRowBounds(SweepTables& t, std::int32_t v, std::int32_t b);
+
+// The same in vectors of W bytes, for a sweep path to inline.
+template <int W>
+VELDRIM_INLINE void tightenRowBoundsWith(SweepTables& t, std::int32_t v, std::int32_t b) {
+    constexpr std::int32_t kLanes = kLaneCount<W>;
+    const Lanes<W> fill = splatLanes<W>(-kZeroCellShift);
+    const Lanes<W> none{};
+    for (std::int32_t k = 0; k < v; ++k) {
+        Lanes<W> largest0 = fill;
+        Lanes<W> largest1 = fill;
+        for (std::int32_t x = 0; x * kLanes < b; ++x) {
+            const Lanes<W> weights = loadLanes<W>(&t.cellWeight[k][x * kLanes]);
+            const Lanes<W> in0 = loadLanes<W>(&t.classLanes[0][x * kLanes]);
+            const Lanes<W> in1 = loadLanes<W>(&t.classLanes[1][x * kLanes]);
+            largest0 = maxLanes<W>(largest0, in0 != none ? weights : fill);
+            largest1 = maxLanes<W>(largest1, in1 != none ? weights : fill);
+        }
+        t.rowBound[0][k] = static_cast<std::int16_t>(largestLane(largest0));
+        t.rowBound[1][k] = static_cast<std::int16_t>(largestLane(largest1));
+    }
+    t.rowBoundsLoose = false;
+}
 
 // Copies the part of the tables that the shape v x b uses.
 void copySweepTables(const SweepTables& from, SweepTables& to, std::int32_t v, std::int32_t b);
