@@ -158,6 +158,63 @@
 //    compare the tables with a fresh build after every sweep, on every path the
 //    build holds and the processor runs, at the border shapes of rows, columns
 //    and density.
+//
+// 8. Rows rejected by a bound, a vector of rows at a time. A row i2 of the block
+//    (i1, j1) holds an improving candidate when some lane of (T) passes:
+//    W(i2, j2) - A'(j2) > L(i2), with L(i2) = -T(i2) (rowLimit). Only lanes
+//    where M[i2][j2] = 1 can pass: at a zero W(i2, j2) <= kMaxWeightedSum -
+//    kZeroCellShift = -8984 and -A' <= 0, below the smallest limit -7602 (3).
+//    Split the columns into two classes by their number of ones (interchanges
+//    keep every column sum, so a column keeps its class; at full size the
+//    columns hold 37 or 38 ones, and R grows with the ones of its column, so
+//    the largest weights of the two classes lie about one concurrence apart).
+//    With U(c, i2) at least the largest W(i2, j) over the ones of row i2 in
+//    class c, and B(c) the largest -A'(j2) over the columns of class c, every
+//    lane at a one of class c holds at most U(c, i2) + B(c), since a largest
+//    sum never exceeds the sum of the largest terms. So
+//      max over c of (U(c, i2) + B(c)) <= L(i2)  =>  row i2 holds no move.  (B)
+//    The bound only ever skips rows that (T) itself would reject, so it
+//    changes no verdict; a row whose bound passes is judged by (T) as before.
+//    B(c) is two horizontal maxima per block; L(i2) for all rows needs the
+//    weights of column j1, copied by rows into one array, and lambda(i1, .), a
+//    table row; U(c, .) is the table rowBound, held by rows. Then one vector of
+//    rows is judged in a few operations, with the rows that have a one in
+//    column j1 (a weight >= 0 there, i1 among them) left out. The sums stay
+//    within 16 bits: U <= kMaxWeightedSum and U >= -kZeroCellShift, B >=
+//    -kNever, and L lies within [-7602 - 2 lambda .. kMaxWeightedSum +
+//    kZeroCellShift]. Where a row's vectors cover fewer than 64 lanes, judging
+//    the bound costs about as much as judging the row, and the bound is not
+//    used (kBounded).
+//    Keeping U(c, k) an upper bound under a move (sweep_tables.cpp), from 7:
+//    a shifting row k gains e(k) c(j) in every column j, at most 1, and at
+//    its one in j1 or j2 at most 1 + |d(k)| with d(k) = lambda(k, i2) -
+//    lambda(k, i1) before the move (a falling row's one at j1 gains
+//    -e c(j1) + d = 1 + d, a rising row's one at j2 gains e c(j2) - d = 1 -
+//    d); a row that keeps its concurrences changes only at j1 (+d) and j2
+//    (-d), so it rises by at most |d(k)| where it holds a one there, and not
+//    at all if it holds zeros in both; no third row changes the state of a
+//    cell. Rows i1 and i2 change by S, which the bound does not follow: theirs
+//    become kMaxWeightedSum, at least every R. Each U is capped at
+//    kMaxWeightedSum, which still bounds every R. Every U then stays at least
+//    the largest weight it bounds; a pass whose bounds were loosened starts by
+//    recomputing them (tightenRowBounds), so that loosening never builds up.
+//
+// 9. Draws followed by position. Under the row of a move, the improving
+//    columns are known before level 4 draws (moveInRow): the move is the first
+//    of them drawn. A draw takes the item at position r of the list, r drawn
+//    from the generator and the list's length alone (drawPosition), and the
+//    list keeps its items in increasing order, so that at the start item j
+//    stands at position j. So it is enough to follow the positions of the
+//    improving columns: a draw whose r equals one of them takes that column;
+//    any other takes a column not followed, and every followed column after
+//    position r moves up one place. The generator takes the same steps, and
+//    the move is found without drawing the other columns item by item. The
+//    same holds for the rows of a block whose improving rows are known
+//    (descendToKnownRow): the first of them drawn is the move's row, row i1
+//    is followed by its own position (drawn, it costs no column draws), and
+//    each other row drawn costs its b column draws as one jump (5). At most
+//    one vector of positions is followed; with more items the draws go item
+//    by item from a DrawMask, as before.
 
 #include "search/sweep_engine.hpp"
 
@@ -186,19 +243,6 @@ static_assert(kMaxWeightedSum <= 32767 && -kMaxWeightedSum - kMaxDistance >= -32
 // The block (i1, j1): -A' of (T) for each column, in V vectors of W bytes, and
 // the part of the row threshold that is the block's own, R(i1, j1) + 2, with the
 // shift that the row's weight at (i2, j1) brings (its cell is a zero) taken off.
-// Whether rows are first judged by their bounds: where a row's check takes few
-// vectors, judging its bound costs as much as judging the row.
-#ifndef RANKF
-#define RANKF 1
-#endif
-#ifndef TIGHTEN
-#define TIGHTEN 4
-#endif
-#ifndef BOUNDV
-#define BOUNDV 3
-#endif
-template <int W, int V>
-inline constexpr bool kBounded = V * W >= BOUNDV * 32;
 
 template <int W, int V>
 struct Block {
@@ -259,6 +303,26 @@ VELDRIM_INLINE Lanes<W> rowMaximum(const SweepTables& t, const Block<W, V>& bloc
     return largest;
 }
 
+// Whether any row of the block holds an improving candidate, for the shapes
+// that judge rows without their bounds (kBounded): the rows' verdicts are
+// gathered in one vector and tested once.
+template <int W, int V>
+VELDRIM_INLINE bool blockImproves(const SweepTables& t, const Block<W, V>& block, std::int32_t v,
+                                  std::int32_t i1, std::int32_t j1) {
+    const DrawMask allRows = fullMask(v);
+    const std::uint64_t rowsInUse[2] = {allRows.low, allRows.high};
+    Lanes<W> any = {};
+    for (std::int32_t half = 0; half < 2; ++half) {
+        for (std::uint64_t rows = rowsInUse[half] & ~t.columnRows[j1][half]; rows != 0;
+             rows &= rows - 1) {
+            const std::int32_t i2 = half * 64 + __builtin_ctzll(rows);
+            const Lanes<W> limit = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
+            any |= rowMaximum<W, V>(t, block, i2) > limit;
+        }
+    }
+    return anyLane(any);
+}
+
 // The rows of the block that hold an improving candidate. The rows' bounds
 // judge all rows at once, a vector of rows at a time; only the rows whose bound
 // passes are judged by (T). `column` holds the weights of column j1 in its first
@@ -277,9 +341,10 @@ VELDRIM_INLINE RowSet improvingRows(const SweepTables& t, const Block<W, V>& blo
                  rows &= rows - 1) {
                 const std::int32_t i2 = half * 64 + __builtin_ctzll(rows);
                 const Lanes<W> limit = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
-                if (anyLane(rowMaximum<W, V>(t, block, i2) > limit)) {
-                    found.bits[half] |= std::uint64_t{1} << (i2 & 63);
-                }
+                // Gathered without a branch: which rows improve is not predictable.
+                found.bits[half] |=
+                    static_cast<std::uint64_t>(anyLane(rowMaximum<W, V>(t, block, i2) > limit))
+                    << (i2 & 63);
             }
         }
         return found;
@@ -313,9 +378,9 @@ VELDRIM_INLINE RowSet improvingRows(const SweepTables& t, const Block<W, V>& blo
         for (std::uint32_t bits = laneBits(pass); bits != 0; bits &= bits - 1) {
             const std::int32_t i2 = r * kLanes + __builtin_ctz(bits);
             const Lanes<W> rowLimitLanes = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
-            if (anyLane(rowMaximum<W, V>(t, block, i2) > rowLimitLanes)) {
-                found.bits[i2 >> 6] |= std::uint64_t{1} << (i2 & 63);
-            }
+            found.bits[i2 >> 6] |=
+                static_cast<std::uint64_t>(anyLane(rowMaximum<W, V>(t, block, i2) > rowLimitLanes))
+                << (i2 & 63);
         }
     }
     return found;
@@ -402,8 +467,9 @@ VELDRIM_INLINE std::int32_t drawFollowed(FollowedItems<W>& followed, std::int32_
 // after the draw of i2. When few columns improve, only they are followed
 // through the draws.
 template <int W, int V>
-VELDRIM_INLINE void moveInRow(RunState& s, SweepTables& tables, const Block<W, V>& block, std::int32_t i1,
-                              std::int32_t i2, std::int32_t j1, std::uint32_t state) {
+VELDRIM_INLINE void moveInRow(RunState& s, SweepTables& tables, const Block<W, V>& block,
+                              std::int32_t i1, std::int32_t i2, std::int32_t j1,
+                              std::uint32_t state) {
     const SweepTables& t = tables;
     const Lanes<W> limit = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
     std::uint32_t bits[V];
@@ -411,7 +477,7 @@ VELDRIM_INLINE void moveInRow(RunState& s, SweepTables& tables, const Block<W, V
         bits[x] = laneBits(improvingLanes<W, V>(t, block, i2, x, limit));
     }
     FollowedItems<W> followed;
-    if (followItems<W>(bits, V, followed)) {
+    if (kBounded<W, V> && followItems<W>(bits, V, followed)) {
         for (std::int32_t count = s.b;; --count) {
             std::int32_t position = 0;
             const std::int32_t j2 = drawFollowed<W>(followed, count, state, position);
@@ -438,8 +504,8 @@ VELDRIM_INLINE void moveInRow(RunState& s, SweepTables& tables, const Block<W, V
 // the row of the move. Returns whether the block held a move. `state` is the
 // generator at the start of the block.
 template <int W, int V>
-VELDRIM_INLINE bool descendInBlock(RunState& s, SweepTables& tables, const Block<W, V>& block, std::int32_t i1,
-                                   std::int32_t j1, std::uint32_t state) {
+VELDRIM_INLINE bool descendInBlock(RunState& s, SweepTables& tables, const Block<W, V>& block,
+                                   std::int32_t i1, std::int32_t j1, std::uint32_t state) {
     const SweepTables& t = tables;
     DrawMask rowList = fullMask(s.v);
     for (std::int32_t p3 = 0; p3 < s.v; ++p3) {
@@ -457,8 +523,9 @@ VELDRIM_INLINE bool descendInBlock(RunState& s, SweepTables& tables, const Block
 // The same for a block whose improving rows are known and not empty: the first
 // of them drawn is the row of the move.
 template <int W, int V>
-VELDRIM_INLINE void descendToKnownRow(RunState& s, SweepTables& tables, const Block<W, V>& block, std::int32_t i1,
-                                      std::int32_t j1, std::uint32_t state, const RowSet& rows) {
+VELDRIM_INLINE void descendToKnownRow(RunState& s, SweepTables& tables, const Block<W, V>& block,
+                                      std::int32_t i1, std::int32_t j1, std::uint32_t state,
+                                      const RowSet& rows) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
     const SweepTables& t = tables;
     // The improving rows are followed through the draws, and row i1, which is
@@ -471,7 +538,7 @@ VELDRIM_INLINE void descendToKnownRow(RunState& s, SweepTables& tables, const Bl
                   ((std::uint32_t{1} << kLanes) - 1);
     }
     FollowedItems<W> followed;
-    if (followItems<W>(bits, vectors, followed)) {
+    if (kBounded<W, V> && followItems<W>(bits, vectors, followed)) {
         std::int32_t first = i1;
         for (std::int32_t count = s.v;; --count) {
             std::int32_t position = 0;
@@ -512,8 +579,12 @@ VELDRIM_INLINE std::int32_t firstImprovingBlock(const SweepTables& t, std::int16
             const std::int32_t j1 = half * 64 + __builtin_ctzll(w);
             Block<W, V> block;
             prepareBlock<W, V>(t, i1, j1, block);
-            rows = improvingRows<W, V>(t, block, column, v, i1, j1);
-            if (anyRow(rows)) return j1;
+            if constexpr (kBounded<W, V>) {
+                rows = improvingRows<W, V>(t, block, column, v, i1, j1);
+                if (anyRow(rows)) return j1;
+            } else if (blockImproves<W, V>(t, block, v, i1, j1)) {
+                return j1;
+            }
             flipBit(idle, j1);
         }
     }
@@ -539,7 +610,8 @@ VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables) {
         if (kBounded<W, V> && t.rowBoundsLoose) tightenRowBoundsWith<W>(tables, v, b);
         std::uint64_t idle[2] = {0, 0};
         RowSet firstRowsFound;
-        const std::int32_t first = firstImprovingBlock<W, V>(t, column, v, i1, idle, firstRowsFound);
+        const std::int32_t first =
+            firstImprovingBlock<W, V>(t, column, v, i1, idle, firstRowsFound);
         if (first < 0) {
             // No block of the pass holds a move on this matrix, so none moves (6):
             // the pass is its draws alone.
@@ -568,6 +640,19 @@ VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables) {
             if (moved && lastMoved) {
                 // Expected to hold a move: its draws find out, and apply it if so.
                 lastMoved = descendInBlock<W, V>(s, tables, block, i1, j1, blockStart);
+                continue;
+            }
+            if constexpr (!kBounded<W, V>) {
+                // The same without the rows' bounds: the block `first` is known
+                // to hold a move, any other is judged now, and the move's row is
+                // found as the rows are drawn.
+                if ((moved || j1 != first) && !blockImproves<W, V>(t, block, v, i1, j1)) {
+                    lastMoved = false;
+                    continue;
+                }
+                descendInBlock<W, V>(s, tables, block, i1, j1, blockStart);
+                moved = true;
+                lastMoved = true;
                 continue;
             }
             const RowSet rows = !moved && j1 == first

@@ -131,10 +131,8 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
         falling[half] = in1 & ~in2 & third;
         keeping[half] = ~(in1 ^ in2) & third;
     }
-    const std::int32_t risingCount =
-        countBits<W>(rising[0]) + countBits<W>(rising[1]);
-    const std::int32_t fallingCount =
-        countBits<W>(falling[0]) + countBits<W>(falling[1]);
+    const std::int32_t risingCount = countBits<W>(rising[0]) + countBits<W>(rising[1]);
+    const std::int32_t fallingCount = countBits<W>(falling[0]) + countBits<W>(falling[1]);
 
     // One pass over the vectors of rows i1 and i2 and of the distance rows of j1
     // and j2, before any third row changes (the third rows' updates read none of
@@ -202,7 +200,9 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
     // with ones in both rises by at most |d(k)|, a row with zeros in both not at
     // all where it holds ones. Rows i1 and i2 change by S, which the bound does
     // not follow: theirs become the largest weight there can be.
-    {
+    if constexpr (!kBounded<W, V>) {
+        t.rowBoundsKept = false;
+    } else {
         const Lanes<W> one = splatLanes<W>(1);
         const Lanes<W> cap = splatLanes<W>(kMaxWeightedSum);
         const Lanes<W> laneBit = laneBitValues<W>();
@@ -210,8 +210,8 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
             const std::int32_t half = (r * kLanes) >> 6;
             const std::int32_t at = (r * kLanes) & 63;
             const Lanes<W> shifting = rowLanes<W>((rising[half] | falling[half]) >> at, laneBit);
-            const Lanes<W> holding = rowLanes<W>(
-                (t.columnRows[j1][half] | t.columnRows[j2][half]) >> at, laneBit);
+            const Lanes<W> holding =
+                rowLanes<W>((t.columnRows[j1][half] | t.columnRows[j2][half]) >> at, laneBit);
             const Lanes<W> d = loadLanes<W>(&t.concurrence[i2][r * kLanes]) -
                                loadLanes<W>(&t.concurrence[i1][r * kLanes]);
             const Lanes<W> rise = (maxLanes<W>(d, -d) + (shifting & one)) & holding;
@@ -336,9 +336,14 @@ void copySweepTables(const SweepTables& from, SweepTables& to, std::int32_t v, s
     std::memcpy(to.concurrence, from.concurrence, sizeof from.concurrence[0] * v);
     std::memcpy(to.columnRows, from.columnRows, sizeof from.columnRows[0] * b);
     std::memcpy(to.rowColumns, from.rowColumns, sizeof from.rowColumns[0] * v);
-    std::memcpy(to.classLanes, from.classLanes, sizeof from.classLanes);
-    std::memcpy(to.rowBound, from.rowBound, sizeof from.rowBound);
+    for (std::int32_t c = 0; c < 2; ++c) {
+        std::memcpy(to.classLanes[c], from.classLanes[c], sizeof from.classLanes[c][0] * b);
+    }
+    for (std::int32_t c = 0; c < 2; ++c) {
+        std::memcpy(to.rowBound[c], from.rowBound[c], sizeof from.rowBound[c][0] * v);
+    }
     to.rowBoundsLoose = from.rowBoundsLoose;
+    to.rowBoundsKept = from.rowBoundsKept;
     to.blockJump = from.blockJump;
     to.columnsJump = from.columnsJump;
     to.passJump = from.passJump;

@@ -85,6 +85,9 @@ struct SweepTables {
     // Set by a move, cleared by tightenRowBounds: some rowBound may exceed the
     // largest weight it bounds.
     bool rowBoundsLoose;
+    // Cleared by a move on a sweep whose shape does not use the bounds
+    // (kBounded), which leaves them as they were: then they bound nothing.
+    bool rowBoundsKept;
     std::uint64_t columnRows[kMaxColumns][2];  // the rows holding a one in each column
     std::uint64_t rowColumns[kMaxRows][2];     // the columns holding a one in each row
     // The generator advanced over the draws of one (i1, j1) block, of one row i2's
@@ -93,6 +96,16 @@ struct SweepTables {
     RandomJump columnsJump;
     RandomJump passJump;
 };
+
+// Whether rows are first judged by their bounds (the engine's opening comment,
+// 8): only where a row's vectors cover 64 lanes or more (b above 48 on the AVX2
+// path, above 56 on the generic one). With fewer, judging a row's bound costs
+// about as much as judging the row, and the bounds are neither kept nor used.
+// Measured as whole runs against the sweep without bounds: at 30 x 40 (48
+// lanes) bounds made the run 1.03 times slower, at 50 x 60 and at full size
+// they make it faster.
+template <int W, int V>
+inline constexpr bool kBounded = V* W >= 4 * 32;
 
 // Whether index k is in a two-word bit set such as columnRows[j] or rowColumns[i].
 inline bool hasBit(const std::uint64_t* set, std::int32_t k) {
@@ -132,6 +145,7 @@ VELDRIM_INLINE void tightenRowBoundsWith(SweepTables& t, std::int32_t v, std::in
         t.rowBound[1][k] = static_cast<std::int16_t>(largestLane(largest1));
     }
     t.rowBoundsLoose = false;
+    t.rowBoundsKept = true;
 }
 
 // Copies the part of the tables that the shape v x b uses.

@@ -138,6 +138,25 @@ std::string firstTableDifference(const SweepTables& a, const SweepTables& b, std
         if (d.empty()) d = words("rowColumns", a.rowColumns[k], b.rowColumns[k], k);
         if (!d.empty()) return d;
     }
+    for (std::int32_t c = 0; c < 2; ++c) {
+        std::string d = entries("classLanes", a.classLanes[c], b.classLanes[c], c);
+        if (!d.empty()) return d;
+        // A kept row bound may lie above the largest weight it bounds, once moves
+        // have loosened it, but never below it nor above the largest weight there
+        // can be; tightened, it is the largest weight itself.
+        for (std::int32_t k = 0; k < kTableLanes && a.rowBoundsKept; ++k) {
+            const std::int32_t kept = a.rowBound[c][k];
+            const std::int32_t largest = b.rowBound[c][k];
+            const bool holds = a.rowBoundsLoose && k < v
+                                   ? kept >= largest && kept <= kMaxWeightedSum
+                                   : kept == largest;
+            if (!holds) {
+                return "rowBound[" + std::to_string(c) + "][" + std::to_string(k) + "] " +
+                       std::to_string(kept) + " against the largest weight " +
+                       std::to_string(largest) + (a.rowBoundsLoose ? " (loose)" : "");
+            }
+        }
+    }
     for (std::int32_t j = 0; j < columns; ++j) {
         std::string d = entries("distance", a.distance[j], b.distance[j], j);
         if (d.empty()) d = words("columnRows", a.columnRows[j], b.columnRows[j], j);
