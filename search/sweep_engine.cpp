@@ -226,6 +226,10 @@
 
 namespace veldrim {
 
+#if defined(VELDRIM_COUNT_ROW_CHECKS)
+RowCheckCounts rowCheckCounts{};
+#endif
+
 namespace {
 
 // Stands in the block value for the candidates that can never improve (a one in
@@ -375,6 +379,10 @@ VELDRIM_INLINE RowSet improvingRows(const SweepTables& t, const Block<W, V>& blo
         // Rows with a one in column j1, i1 among them, have a weight of at least 0
         // there and are not judged, nor are the lanes from v on.
         const Lanes<W> pass = (bound > limit) & (weights < Lanes<W>{});
+#if defined(VELDRIM_COUNT_ROW_CHECKS)
+        rowCheckCounts.judged += __builtin_popcount(laneBits(weights < Lanes<W>{}));
+        rowCheckCounts.checked += __builtin_popcount(laneBits(pass));
+#endif
         for (std::uint32_t bits = laneBits(pass); bits != 0; bits &= bits - 1) {
             const std::int32_t i2 = r * kLanes + __builtin_ctz(bits);
             const Lanes<W> rowLimitLanes = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));

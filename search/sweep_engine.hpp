@@ -24,6 +24,17 @@ void startSweepCache(SweepCache& cache);
 // sweep copies the kept starting tables instead of building them anew.
 void restartSweepCache(SweepCache& cache);
 
+#if defined(VELDRIM_COUNT_ROW_CHECKS)
+// How often the rows' bounds spared a row's check, counted over every sweep
+// since the program started. Only a build made to count (the benchmark's) has
+// it; the program and the tests are built without it.
+struct RowCheckCounts {
+    std::int64_t judged;   // rows with a zero in j1 judged by their bounds
+    std::int64_t checked;  // of those, the rows whose bound passed, then checked column by column
+};
+extern RowCheckCounts rowCheckCounts;
+#endif
+
 // Each built path's fast sweep (sweepOnPath dispatches to these); returns the
 // path whose code ran.
 #define VELDRIM_DECLARE_PATH_SWEEP(name, bytes, features, attribute) \
