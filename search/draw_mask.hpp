@@ -1,16 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "search/lanes.hpp"
 #include "search/random_draws.hpp"
 
 namespace veldrim {
 
-// A draw list of the indices 0 .. n-1 (n <= 128) held as a 128-bit set. Since the
-// list keeps its remaining items in increasing order, the item at position r is the
-// r-th smallest index still in the set, so a draw here takes exactly the item that
-// drawFromList takes from a DrawList filled with n, for the same generator result.
+// The indices 0 .. n-1 (n <= 128) as a 128-bit set, with their number: the rows
+// in use of a shape, say.
 struct DrawMask {
     std::uint64_t low;
     std::uint64_t high;
@@ -39,38 +38,6 @@ inline std::int32_t moduloSmall(std::uint32_t x, std::int32_t n) {
     return static_cast<std::int32_t>(x - q * static_cast<std::uint32_t>(n));
 }
 
-// Position of the r-th set bit (from 0) within each byte value: 256 x 8 entries.
-struct ByteSelectTable {
-    std::uint8_t position[256][8];
-    constexpr ByteSelectTable() : position{} {
-        for (std::int32_t byte = 0; byte < 256; ++byte) {
-            std::int32_t r = 0;
-            for (std::int32_t bit = 0; bit < 8; ++bit) {
-                if (((byte >> bit) & 1) != 0) position[byte][r++] = static_cast<std::uint8_t>(bit);
-            }
-        }
-    }
-};
-inline constexpr ByteSelectTable kByteSelect{};
-
-// Position of the r-th set bit (from 0) of w; w holds more than r set bits. Halves
-// the word down to the byte that holds the bit, then looks it up. Which half holds
-// it cannot be predicted, so each step selects by a mask, not by a branch (the
-// compilers turn a conditional here into a jump that is mispredicted about
-// every other time). W is the vector width of the path the caller is built for.
-template <int W = 16>
-VELDRIM_INLINE std::int32_t selectBit(std::uint64_t w, std::int32_t r) {
-    std::int32_t base = 0;
-    for (std::int32_t width = 32; width >= 8; width >>= 1) {
-        const std::int32_t c = countBits<W>(w & ((std::uint64_t{1} << width) - 1));
-        const std::int32_t above = -static_cast<std::int32_t>(r >= c);  // -1 or 0
-        r -= c & above;
-        w >>= width & above;
-        base += width & above;
-    }
-    return base + kByteSelect.position[w & 0xFF][r];
-}
-
 // Steps the generator state once and returns the position that drawFromList would
 // take from a list of `count` items (count >= 1).
 inline std::int32_t drawPosition(std::uint32_t& state, std::int32_t count) {
@@ -78,21 +45,44 @@ inline std::int32_t drawPosition(std::uint32_t& state, std::int32_t count) {
     return moduloSmall((state >> 16) & 0x7FFFu, count);
 }
 
-// Steps the generator state once and draws from the set as drawFromList would.
-// The set is not empty. W is the vector width of the path the caller is built for.
+// A draw list of the indices 0 .. n-1 (n <= 128) held as it is, one byte an
+// item in increasing order, so that a draw reads the item at its position and
+// closes the gap by moving the items behind it one place forward, a vector at
+// a time (from position r to the end: about (count - r) / W vectors, one or two
+// for rows and columns). Room behind the items takes a whole vector's reads.
+struct DrawBytes {
+    std::uint8_t item[128 + 32];
+    std::int32_t count;
+};
+
+// 0, 1, 2, ... 159: what a fill copies.
+struct ByteIdentity {
+    std::uint8_t item[160];
+    constexpr ByteIdentity() : item{} {
+        for (std::int32_t k = 0; k < 160; ++k) item[k] = static_cast<std::uint8_t>(k);
+    }
+};
+inline constexpr ByteIdentity kByteIdentity{};
+
+// Fills the list with 0 .. n-1, as fillList does.
+VELDRIM_INLINE void fillBytes(DrawBytes& list, std::int32_t n) {
+    std::memcpy(list.item, kByteIdentity.item, 128);
+    list.count = n;
+}
+
+// Steps the generator state once and draws from the list as drawFromList would,
+// moving the items in vectors of W bytes. The list is not empty.
 template <int W = 16>
-VELDRIM_INLINE std::int32_t drawFromMask(DrawMask& mask, std::uint32_t& state) {
-    const std::int32_t r = drawPosition(state, mask.count);
-    const std::int32_t lowCount = countBits<W>(mask.low);
-    // Which word holds the item, as a mask: all ones for the high word.
-    const std::uint64_t high = -static_cast<std::uint64_t>(r >= lowCount);
-    const std::uint64_t word = (mask.high & high) | (mask.low & ~high);
-    const std::int32_t bit = selectBit<W>(word, r - (lowCount & static_cast<std::int32_t>(high)));
-    const std::uint64_t taken = std::uint64_t{1} << bit;
-    mask.low &= ~(taken & ~high);
-    mask.high &= ~(taken & high);
-    --mask.count;
-    return bit + (64 & static_cast<std::int32_t>(high));
+VELDRIM_INLINE std::int32_t drawFromBytes(DrawBytes& list, std::uint32_t& state) {
+    const std::int32_t r = drawPosition(state, list.count);
+    const std::int32_t taken = list.item[r];
+    --list.count;
+    for (std::int32_t p = r; p < list.count; p += W) {
+        std::uint8_t moved[W];
+        std::memcpy(moved, &list.item[p + 1], W);
+        std::memcpy(&list.item[p], moved, W);
+    }
+    return taken;
 }
 
 }  // namespace veldrim

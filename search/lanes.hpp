@@ -146,20 +146,19 @@ VELDRIM_INLINE std::int32_t largestLane(Lanes<32> x) {
     return largestLane(maxLanes<16>(half[0], half[1]));
 }
 
-// One bit per lane, lane l at bit l, set where the lane is nonzero: the lanes of
-// a comparison (0 or -1) as a set. SSE2 packs the lanes to bytes and takes their
+// One bit per lane, lane l at bit l, from the lanes of a comparison (each 0 or
+// -1): the comparison as a set. SSE2 packs the lanes to bytes and takes their
 // signs; NEON keeps one weight per lane and adds them up.
 VELDRIM_INLINE std::uint32_t laneBits(Lanes<16> x) {
 #if defined(__x86_64__)
     __m128i r;
     std::memcpy(&r, &x, sizeof r);
-    r = _mm_cmpeq_epi16(r, _mm_setzero_si128());
-    return ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(r, r))) & 0xFFu;
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(r, r))) & 0xFFu;
 #elif defined(__aarch64__)
     uint16x8_t r;
     std::memcpy(&r, &x, sizeof r);
     static const std::uint16_t kWeights[8] = {1, 2, 4, 8, 16, 32, 64, 128};
-    return vaddvq_u16(vandq_u16(vtstq_u16(r, r), vld1q_u16(kWeights)));
+    return vaddvq_u16(vandq_u16(r, vld1q_u16(kWeights)));
 #else
     std::uint32_t bits = 0;
     for (std::int32_t l = 0; l < 8; ++l) bits |= static_cast<std::uint32_t>(x[l] != 0) << l;
@@ -167,6 +166,9 @@ VELDRIM_INLINE std::uint32_t laneBits(Lanes<16> x) {
 #endif
 }
 
+// The same for 32 bytes, half by half: an AVX2 instruction would need the
+// function compiled for AVX2, and the compilers would then refuse to inline it
+// into the width-generic code (as for anyLane below).
 VELDRIM_INLINE std::uint32_t laneBits(Lanes<32> x) {
     Lanes<16> half[2];
     std::memcpy(half, &x, sizeof half);

@@ -86,8 +86,9 @@
 //    (randomJump): a stretch of draws whose items cannot lead to a move is one
 //    jump. Where the items matter (the passes' i1, the columns j1 of a pass with
 //    an improving block, the rows and columns of a block with a move) they are
-//    drawn one by one from a DrawMask, which takes the same item as the list
-//    for the same generator result (draw_mask.hpp). Whatever a block does, the
+//    drawn one by one from a DrawBytes, which holds the list as the plain
+//    sweep's DrawList does, one byte an item, and so takes the same item for
+//    the same generator result (draw_mask.hpp). Whatever a block does, the
 //    generator leaves it blockJump steps after the block's start.
 //
 // 6. Passes. If no block of pass i1 holds an improving candidate on the matrix
@@ -214,7 +215,7 @@
 //    is followed by its own position (drawn, it costs no column draws), and
 //    each other row drawn costs its b column draws as one jump (5). At most
 //    one vector of positions is followed; with more items the draws go item
-//    by item from a DrawMask, as before.
+//    by item from a DrawBytes, as before.
 
 #include "search/sweep_engine.hpp"
 
@@ -423,7 +424,7 @@ VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, 
 // Follows a few items of a draw list filled with 0 .. n-1 through its draws,
 // by their positions in the list, without drawing the others item by item.
 // Every draw takes position r of the list (drawPosition, the same step of the
-// generator as drawFromMask); the item there is a followed one exactly when its
+// generator as drawFromBytes); the item there is a followed one exactly when its
 // position is r; otherwise some other item goes, and every followed item after
 // position r moves one place up. The list starts in increasing order, so an
 // item's first position is the item itself. Lanes not in use hold -1, which no
@@ -495,9 +496,10 @@ VELDRIM_INLINE void moveInRow(RunState& s, SweepTables& tables, const Block<W, V
             }
         }
     }
-    DrawMask columnList = fullMask(s.b);
+    DrawBytes columnList;
+    fillBytes(columnList, s.b);
     for (;;) {
-        const std::int32_t j2 = drawFromMask<W>(columnList, state);
+        const std::int32_t j2 = drawFromBytes<W>(columnList, state);
         if (((bits[j2 / kLaneCount<W>] >> (j2 % kLaneCount<W>)) & 1) != 0) {
             applyMove<W>(s, tables, i1, i2, j1, j2);
             return;
@@ -515,9 +517,10 @@ template <int W, int V>
 VELDRIM_INLINE bool descendInBlock(RunState& s, SweepTables& tables, const Block<W, V>& block,
                                    std::int32_t i1, std::int32_t j1, std::uint32_t state) {
     const SweepTables& t = tables;
-    DrawMask rowList = fullMask(s.v);
+    DrawBytes rowList;
+    fillBytes(rowList, s.v);
     for (std::int32_t p3 = 0; p3 < s.v; ++p3) {
-        const std::int32_t row = drawFromMask<W>(rowList, state);
+        const std::int32_t row = drawFromBytes<W>(rowList, state);
         if (row == i1) continue;  // level 4 is not entered for it
         if (!hasBit(t.columnRows[j1], row) && rowImproves<W, V>(t, block, i1, row, j1)) {
             moveInRow<W, V>(s, tables, block, i1, row, j1, state);
@@ -563,9 +566,10 @@ VELDRIM_INLINE void descendToKnownRow(RunState& s, SweepTables& tables, const Bl
             }
         }
     }
-    DrawMask rowList = fullMask(s.v);
+    DrawBytes rowList;
+    fillBytes(rowList, s.v);
     for (;;) {
-        const std::int32_t row = drawFromMask<W>(rowList, state);
+        const std::int32_t row = drawFromBytes<W>(rowList, state);
         if (hasBit(rows.bits, row)) {
             moveInRow<W, V>(s, tables, block, i1, row, j1, state);
             return;
@@ -606,15 +610,15 @@ VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables) {
     const std::int32_t v = s.v;
     const std::int32_t b = s.b;
     const SweepTables& t = tables;
-    const DrawMask allRows = fullMask(v);
     // The weights of one column, a block's column j1, laid out by rows; the lanes
     // from v on stay 0.
     alignas(64) std::int16_t column[kTableLanes] = {};
 
     std::uint32_t state = randomState();
-    DrawMask firstRows = allRows;
+    DrawBytes firstRows;
+    fillBytes(firstRows, v);
     for (std::int32_t p1 = 0; p1 < v; ++p1) {
-        const std::int32_t i1 = drawFromMask<W>(firstRows, state);
+        const std::int32_t i1 = drawFromBytes<W>(firstRows, state);
         if (kBounded<W, V> && t.rowBoundsLoose) tightenRowBoundsWith<W>(tables, v, b);
         std::uint64_t idle[2] = {0, 0};
         RowSet firstRowsFound;
@@ -633,9 +637,10 @@ VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables) {
         // the first sweeps of a descent most blocks do, and a block expected to
         // hold one goes straight to its draws, which find out as they go.
         bool lastMoved = false;
-        DrawMask firstColumns = fullMask(b);
+        DrawBytes firstColumns;
+        fillBytes(firstColumns, b);
         for (std::int32_t p2 = 0; p2 < b; ++p2) {
-            const std::int32_t j1 = drawFromMask<W>(firstColumns, state);
+            const std::int32_t j1 = drawFromBytes<W>(firstColumns, state);
             const std::uint32_t blockStart = state;
             // Whatever the block does, its draws end here.
             state = applyJump(t.blockJump, state);

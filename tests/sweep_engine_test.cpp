@@ -261,21 +261,32 @@ TEST(SweepEngine, TablesStayExactOverManyRestarts) {
     }
 }
 
-TEST(DrawMask, DrawsWhatTheDrawListDraws) {
+// Every list length, in the vectors of both paths' widths: a draw takes the
+// item drawFromList takes, and the items behind it close up.
+template <int W>
+void expectBytesDrawAsTheList() {
     for (int n = 1; n <= kMaxListItems; ++n) {
         seedRandom(static_cast<std::uint32_t>(n) * 7919u);
         std::uint32_t state = randomState();
         DrawList list{};
         fillList(n, list);
-        DrawMask mask = fullMask(n);
-        for (int k = 0; k < n; ++k) ASSERT_EQ(drawFromMask(mask, state), drawFromList(list));
+        DrawBytes bytes;
+        fillBytes(bytes, n);
+        for (int k = 0; k < n; ++k) {
+            ASSERT_EQ(drawFromBytes<W>(bytes, state), drawFromList(list))
+                << "draw " << k << " of " << n << ", " << W << "-byte vectors";
+        }
         EXPECT_EQ(state, randomState());
-        EXPECT_EQ(mask.count, 0);
-        EXPECT_EQ(mask.low | mask.high, 0u);
+        EXPECT_EQ(bytes.count, 0);
     }
 }
 
-TEST(DrawMask, ModuloWithoutDivisionIsExact) {
+TEST(DrawBytes, DrawsWhatTheDrawListDraws) {
+    expectBytesDrawAsTheList<16>();
+    expectBytesDrawAsTheList<32>();
+}
+
+TEST(DrawPosition, ModuloWithoutDivisionIsExact) {
     for (std::int32_t n = 1; n <= 128; ++n) {
         for (std::uint32_t x = 0; x < 32768; ++x) {
             ASSERT_EQ(moduloSmall(x, n), static_cast<std::int32_t>(x % n)) << x << " mod " << n;
