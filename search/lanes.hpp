@@ -26,6 +26,16 @@
 
 #define VELDRIM_INLINE inline __attribute__((always_inline))
 
+// Unrolls the loop that follows eight times under GCC, which at -O2 unrolls no
+// loop and spends a compare and a branch on each short step; clang unrolls such
+// loops itself, and better than by this hint (measured: 6 % more instructions
+// in a sweep with it).
+#if defined(__clang__)
+#define VELDRIM_UNROLL_FOR_GCC
+#else
+#define VELDRIM_UNROLL_FOR_GCC _Pragma("GCC unroll 8")
+#endif
+
 namespace veldrim {
 
 // The set bits of w, in code compiled for the path of the given vector width.

@@ -266,6 +266,7 @@ VELDRIM_INLINE void prepareBlock(const SweepTables& t, std::int32_t i1, std::int
     constexpr std::int32_t kLanes = kLaneCount<W>;
     const Lanes<W> never = splatLanes<W>(-kNever);
     const Lanes<W> shift = splatLanes<W>(-kZeroCellShift);
+    VELDRIM_UNROLL_FOR_GCC
     for (std::int32_t x = 0; x < V; ++x) {
         const Lanes<W> weights = loadLanes<W>(&t.cellWeight[i1][x * kLanes]);
         // At a zero of row i1 the weight is R(i1, j2) - kZeroCellShift, and value is
@@ -302,6 +303,7 @@ VELDRIM_INLINE Lanes<W> rowMaximum(const SweepTables& t, const Block<W, V>& bloc
     constexpr std::int32_t kLanes = kLaneCount<W>;
     const std::int16_t* weights = t.cellWeight[i2];
     Lanes<W> largest = loadLanes<W>(weights) + block.negatedValue[0];
+    VELDRIM_UNROLL_FOR_GCC
     for (std::int32_t x = 1; x < V; ++x) {
         largest = maxLanes<W>(largest, loadLanes<W>(&weights[x * kLanes]) + block.negatedValue[x]);
     }
@@ -354,6 +356,7 @@ VELDRIM_INLINE RowSet improvingRows(const SweepTables& t, const Block<W, V>& blo
         }
         return found;
     }
+    VELDRIM_UNROLL_FOR_GCC
     for (std::int32_t i = 0; i < v; ++i) column[i] = t.cellWeight[i][j1];
     // The largest -A' over the columns of each class (-kNever where row i1 has
     // no zero in the class).
@@ -361,6 +364,7 @@ VELDRIM_INLINE RowSet improvingRows(const SweepTables& t, const Block<W, V>& blo
     const Lanes<W> never = splatLanes<W>(-kNever);
     for (std::int32_t c = 0; c < 2; ++c) {
         Lanes<W> best = never;
+        VELDRIM_UNROLL_FOR_GCC
         for (std::int32_t x = 0; x < V; ++x) {
             const Lanes<W> in = loadLanes<W>(&t.classLanes[c][x * kLanes]);
             best = maxLanes<W>(best, in != Lanes<W>{} ? block.negatedValue[x] : never);
@@ -482,6 +486,7 @@ VELDRIM_INLINE void moveInRow(RunState& s, SweepTables& tables, const Block<W, V
     const SweepTables& t = tables;
     const Lanes<W> limit = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
     std::uint32_t bits[V];
+    VELDRIM_UNROLL_FOR_GCC
     for (std::int32_t x = 0; x < V; ++x) {
         bits[x] = laneBits(improvingLanes<W, V>(t, block, i2, x, limit));
     }

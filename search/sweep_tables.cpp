@@ -68,6 +68,7 @@ VELDRIM_INLINE void shiftRows(SweepTables& t, const std::uint64_t* rows, std::in
         for (std::uint64_t w = rows[half]; w != 0; w &= w - 1) {
             const std::int32_t k = half * 64 + __builtin_ctzll(w);
             std::int16_t* wk = t.cellWeight[k];
+            VELDRIM_UNROLL_FOR_GCC
             for (std::int32_t x = 0; x < V; ++x) {
                 const Lanes<W> weights = loadLanes<W>(&wk[x * kLanes]);
                 storeLanes<W>(&wk[x * kLanes], E > 0 ? weights + change[x] : weights - change[x]);
@@ -167,6 +168,7 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
     const Lanes<W> intoOne = splatLanes<W>(kZeroCellShift - lambda12);
     const Lanes<W> counts = splatLanes<W>(risingCount - fallingCount);
     Lanes<W> change[V];
+    VELDRIM_UNROLL_FOR_GCC
     for (std::int32_t x = 0; x < V; ++x) {
         const Lanes<W> column = loadLanes<W>(&kLaneColumns.column[x * kLanes]);
         const Lanes<W> at1 = column == splatLanes<W>(j1);
