@@ -110,6 +110,50 @@ VELDRIM_INLINE Lanes<Bytes> minLanes(Lanes<Bytes> a, Lanes<Bytes> b) {
     return a < b ? a : b;
 }
 
+// Copies the 8 x 8 block of 16-bit values at `from`, whose rows stand `stride`
+// lanes apart, into `to` transposed: row k of `to` is column k of `from`. SSE2
+// in three rounds of interleaving (pairs of lanes, then of pairs, then of
+// quadruples), 24 instructions for 64 values; elsewhere value by value.
+VELDRIM_INLINE void transposeEight(const std::int16_t* from, std::int16_t* to,
+                                   std::int32_t stride) {
+#if defined(__x86_64__)
+    __m128i r[8];
+    for (std::int32_t k = 0; k < 8; ++k) std::memcpy(&r[k], &from[k * stride], sizeof r[k]);
+    __m128i pairs[8];
+    for (std::int32_t k = 0; k < 4; ++k) {
+        pairs[2 * k] = _mm_unpacklo_epi16(r[2 * k], r[2 * k + 1]);
+        pairs[2 * k + 1] = _mm_unpackhi_epi16(r[2 * k], r[2 * k + 1]);
+    }
+    // pairs[2k] holds lanes 0-3 of rows 2k and 2k + 1 interleaved, pairs[2k + 1]
+    // lanes 4-7.
+    __m128i quads[8];
+    for (std::int32_t h = 0; h < 2; ++h) {
+        const std::int32_t at = 4 * h;
+        quads[at] = _mm_unpacklo_epi32(pairs[h], pairs[h + 2]);
+        quads[at + 1] = _mm_unpackhi_epi32(pairs[h], pairs[h + 2]);
+        quads[at + 2] = _mm_unpacklo_epi32(pairs[h + 4], pairs[h + 6]);
+        quads[at + 3] = _mm_unpackhi_epi32(pairs[h + 4], pairs[h + 6]);
+    }
+    // quads[4h + q] for q = 0, 1 holds columns 4h + 2q and 4h + 2q + 1 of rows
+    // 0-3, for q = 2, 3 the same columns of rows 4-7.
+    for (std::int32_t h = 0; h < 2; ++h) {
+        for (std::int32_t q = 0; q < 2; ++q) {
+            const std::int32_t column = 4 * h + 2 * q;
+            const __m128i low = quads[4 * h + q];
+            const __m128i high = quads[4 * h + q + 2];
+            const __m128i even = _mm_unpacklo_epi64(low, high);
+            const __m128i odd = _mm_unpackhi_epi64(low, high);
+            std::memcpy(&to[column * stride], &even, sizeof even);
+            std::memcpy(&to[(column + 1) * stride], &odd, sizeof odd);
+        }
+    }
+#else
+    for (std::int32_t k = 0; k < 8; ++k) {
+        for (std::int32_t l = 0; l < 8; ++l) to[l * stride + k] = from[k * stride + l];
+    }
+#endif
+}
+
 // Whether any lane is nonzero, as one test of the whole register where the target
 // has one: a byte mask on SSE2, a horizontal maximum on NEON.
 VELDRIM_INLINE bool anyLane(Lanes<16> x) {

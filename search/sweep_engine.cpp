@@ -177,12 +177,14 @@
 //    The bound only ever skips rows that (T) itself would reject, so it
 //    changes no verdict; a row whose bound passes is judged by (T) as before.
 //    B(c) is two horizontal maxima per block; L(i2) for all rows needs the
-//    weights of column j1, copied by rows into one array, and lambda(i1, .), a
-//    table row; U(c, .) is the table rowBound, held by rows. Then one vector of
-//    rows is judged in a few operations, with the rows that have a one in
-//    column j1 (a weight >= 0 there, i1 among them) left out. The sums stay
-//    within 16 bits: U <= kMaxWeightedSum and U >= -kZeroCellShift, B >=
-//    -kNever, and L lies within [-7602 - 2 lambda .. kMaxWeightedSum +
+//    weights of column j1 by rows, and lambda(i1, .), a table row. The
+//    weights of column j1 are copied into one array, or, once a pre-scan has
+//    judged a block without a move, read from a copy of all weights laid out
+//    by columns (transposeWeights), which holds until the next move, also over
+//    later passes that move nothing; U(c, .) is the table rowBound, held by rows. Then one vector
+//    of rows is judged in a few operations, with the rows that have a one in column j1 (a weight >=
+//    0 there, i1 among them) left out. The sums stay within 16 bits: U <= kMaxWeightedSum and U >=
+//    -kZeroCellShift, B >= -kNever, and L lies within [-7602 - 2 lambda .. kMaxWeightedSum +
 //    kZeroCellShift]. Where a row's vectors cover fewer than 64 lanes, judging
 //    the bound costs about as much as judging the row, and the bound is not
 //    used (kBounded).
@@ -330,13 +332,41 @@ VELDRIM_INLINE bool blockImproves(const SweepTables& t, const Block<W, V>& block
     return anyLane(any);
 }
 
+// The weights of column j by rows: either from the pass's copy by columns, or
+// copied into `scratch`, whose lanes from v on are 0.
+VELDRIM_INLINE const std::int16_t* weightsOfColumn(const SweepTables& t, std::int32_t j,
+                                                   std::int32_t v, bool byColumnCurrent,
+                                                   const std::int16_t (*byColumn)[kTableLanes],
+                                                   std::int16_t* scratch) {
+    if (byColumnCurrent) return byColumn[j];
+    VELDRIM_UNROLL_FOR_GCC
+    for (std::int32_t i = 0; i < v; ++i) scratch[i] = t.cellWeight[i][j];
+    return scratch;
+}
+
+// Lays the weights of the first v rows out by columns. Worth it where a pass
+// judges many blocks on one matrix: 64 values in 24 instructions by blocks of
+// eight rows, against a scalar copy of v values for each block judged.
+void transposeWeights(const SweepTables& t, std::int32_t v, std::int32_t b,
+                      std::int16_t (*byColumn)[kTableLanes]) {
+    const std::int32_t whole = v & ~7;
+    for (std::int32_t i = 0; i < whole; i += 8) {
+        for (std::int32_t j = 0; j < b; j += 8) {
+            transposeEight(&t.cellWeight[i][j], &byColumn[j][i], kTableLanes);
+        }
+    }
+    for (std::int32_t i = whole; i < v; ++i) {
+        for (std::int32_t j = 0; j < b; ++j) byColumn[j][i] = t.cellWeight[i][j];
+    }
+}
+
 // The rows of the block that hold an improving candidate. The rows' bounds
 // judge all rows at once, a vector of rows at a time; only the rows whose bound
 // passes are judged by (T). `column` holds the weights of column j1 in its first
 // v lanes and 0 in the lanes after them up to a whole vector.
 template <int W, int V>
 VELDRIM_INLINE RowSet improvingRows(const SweepTables& t, const Block<W, V>& block,
-                                    std::int16_t* column, std::int32_t v, std::int32_t i1,
+                                    const std::int16_t* column, std::int32_t v, std::int32_t i1,
                                     std::int32_t j1) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
     RowSet found{{0, 0}};
@@ -356,8 +386,6 @@ VELDRIM_INLINE RowSet improvingRows(const SweepTables& t, const Block<W, V>& blo
         }
         return found;
     }
-    VELDRIM_UNROLL_FOR_GCC
-    for (std::int32_t i = 0; i < v; ++i) column[i] = t.cellWeight[i][j1];
     // The largest -A' over the columns of each class (-kNever where row i1 has
     // no zero in the class).
     std::int32_t classBest[2];
@@ -589,7 +617,9 @@ VELDRIM_INLINE void descendToKnownRow(RunState& s, SweepTables& tables, const Bl
 // and that block's improving rows in `rows`.
 template <int W, int V>
 VELDRIM_INLINE std::int32_t firstImprovingBlock(const SweepTables& t, std::int16_t* column,
-                                                std::int32_t v, std::int32_t i1,
+                                                std::int16_t (*byColumn)[kTableLanes],
+                                                bool& byColumnCurrent, std::int32_t v,
+                                                std::int32_t b, std::int32_t i1,
                                                 std::uint64_t* idle, RowSet& rows) {
     for (std::int32_t half = 0; half < 2; ++half) {
         for (std::uint64_t w = t.rowColumns[i1][half]; w != 0; w &= w - 1) {
@@ -597,8 +627,16 @@ VELDRIM_INLINE std::int32_t firstImprovingBlock(const SweepTables& t, std::int16
             Block<W, V> block;
             prepareBlock<W, V>(t, i1, j1, block);
             if constexpr (kBounded<W, V>) {
-                rows = improvingRows<W, V>(t, block, column, v, i1, j1);
+                rows = improvingRows<W, V>(
+                    t, block, weightsOfColumn(t, j1, v, byColumnCurrent, byColumn, column), v, i1,
+                    j1);
                 if (anyRow(rows)) return j1;
+                // A pass whose first block holds no move mostly judges all its
+                // blocks on this matrix (early in a descent the first holds one).
+                if (!byColumnCurrent) {
+                    transposeWeights(t, v, b, byColumn);
+                    byColumnCurrent = true;
+                }
             } else if (blockImproves<W, V>(t, block, v, i1, j1)) {
                 return j1;
             }
@@ -611,13 +649,17 @@ VELDRIM_INLINE std::int32_t firstImprovingBlock(const SweepTables& t, std::int16
 // The sweep of 1, by passes (6). The comment on each `continue` gives the reason
 // why leaving the pass or the block there draws and moves as the plain sweep.
 template <int W, int V>
-VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables) {
+VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables,
+                              std::int16_t (*byColumn)[kTableLanes]) {
     const std::int32_t v = s.v;
     const std::int32_t b = s.b;
     const SweepTables& t = tables;
     // The weights of one column, a block's column j1, laid out by rows; the lanes
     // from v on stay 0.
     alignas(64) std::int16_t column[kTableLanes] = {};
+    // Whether byColumn holds the weights of the matrix as it stands: made by a
+    // pre-scan, it holds until the next move, over passes without one.
+    bool byColumnCurrent = false;
 
     std::uint32_t state = randomState();
     DrawBytes firstRows;
@@ -627,8 +669,8 @@ VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables) {
         if (kBounded<W, V> && t.rowBoundsLoose) tightenRowBoundsWith<W>(tables, v, b);
         std::uint64_t idle[2] = {0, 0};
         RowSet firstRowsFound;
-        const std::int32_t first =
-            firstImprovingBlock<W, V>(t, column, v, i1, idle, firstRowsFound);
+        const std::int32_t first = firstImprovingBlock<W, V>(t, column, byColumn, byColumnCurrent,
+                                                             v, b, i1, idle, firstRowsFound);
         if (first < 0) {
             // No block of the pass holds a move on this matrix, so none moves (6):
             // the pass is its draws alone.
@@ -658,6 +700,7 @@ VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables) {
             if (moved && lastMoved) {
                 // Expected to hold a move: its draws find out, and apply it if so.
                 lastMoved = descendInBlock<W, V>(s, tables, block, i1, j1, blockStart);
+                byColumnCurrent = byColumnCurrent && !lastMoved;
                 continue;
             }
             if constexpr (!kBounded<W, V>) {
@@ -673,9 +716,12 @@ VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables) {
                 lastMoved = true;
                 continue;
             }
-            const RowSet rows = !moved && j1 == first
-                                    ? firstRowsFound
-                                    : improvingRows<W, V>(t, block, column, v, i1, j1);
+            const RowSet rows =
+                !moved && j1 == first
+                    ? firstRowsFound
+                    : improvingRows<W, V>(
+                          t, block, weightsOfColumn(t, j1, v, byColumnCurrent, byColumn, column), v,
+                          i1, j1);
             // The block `first` is known to hold one; any other is judged now, on
             // the matrix of the moment, and one without a move costs no draws.
             if (!anyRow(rows)) {
@@ -685,6 +731,7 @@ VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables) {
             descendToKnownRow<W, V>(s, tables, block, i1, j1, blockStart, rows);
             moved = true;
             lastMoved = true;
+            byColumnCurrent = false;
         }
     }
     seedRandom(state);
@@ -693,14 +740,15 @@ VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables) {
 // The body for the fewest vectors of W bytes that cover the b columns: V vectors
 // cover V * W / 2 lanes, and lanes from b on only ever hold kNever in the block.
 template <int W, int V>
-VELDRIM_INLINE void sweepWithVectors(RunState& s, SweepTables& tables) {
+VELDRIM_INLINE void sweepWithVectors(RunState& s, SweepTables& tables,
+                                     std::int16_t (*byColumn)[kTableLanes]) {
     if constexpr (V > 1) {
         if (vectorsFor<W>(s.b) < V) {
-            sweepWithVectors<W, V - 1>(s, tables);
+            sweepWithVectors<W, V - 1>(s, tables, byColumn);
             return;
         }
     }
-    sweepBody<W, V>(s, tables);
+    sweepBody<W, V>(s, tables, byColumn);
 }
 
 // Brings the tables in line with the working matrix, which holds the starting
@@ -727,11 +775,11 @@ void startSweepCache(SweepCache& cache) {
 void restartSweepCache(SweepCache& cache) { cache.current = false; }
 
 // Each built path's sweep, compiled for its extensions with its own vectors.
-#define VELDRIM_DEFINE_PATH_SWEEP(name, bytes, features, attribute)                        \
-    attribute SweepPath sweepOn(OnPath<SweepPath::name>, RunState& s, SweepCache& cache) { \
-        makeTablesCurrent(s, cache);                                                       \
-        sweepWithVectors<bytes, vectorsFor<bytes>(kMaxColumns)>(s, cache.tables);          \
-        return SweepPath::name;                                                            \
+#define VELDRIM_DEFINE_PATH_SWEEP(name, bytes, features, attribute)                               \
+    attribute SweepPath sweepOn(OnPath<SweepPath::name>, RunState& s, SweepCache& cache) {        \
+        makeTablesCurrent(s, cache);                                                              \
+        sweepWithVectors<bytes, vectorsFor<bytes>(kMaxColumns)>(s, cache.tables, cache.byColumn); \
+        return SweepPath::name;                                                                   \
     }
 VELDRIM_BUILT_SWEEP_PATHS(VELDRIM_DEFINE_PATH_SWEEP)
 #undef VELDRIM_DEFINE_PATH_SWEEP

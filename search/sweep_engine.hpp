@@ -15,6 +15,11 @@ struct SweepCache {
     SweepTables startTables;  // of the starting matrix, once `startKept`
     bool current;             // tables match the working matrix; a sweep's moves keep them so
     bool startKept;           // startTables have been made from the starting matrix
+    // The weights of tables.cellWeight laid out by columns, byColumn[j][i] =
+    // cellWeight[i][j], made by a pass that judges many blocks before its first
+    // move and read by it until then; stale after any move. Lanes from v on
+    // are never written and stay 0.
+    alignas(64) std::int16_t byColumn[kTableLanes][kTableLanes];
 };
 
 // A new search: the working matrix holds a starting matrix the cache has not seen.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "search/draw_mask.hpp"
+#include "search/lanes.hpp"
 #include "support/engine_run.hpp"
 
 namespace veldrim {
@@ -284,6 +285,23 @@ void expectBytesDrawAsTheList() {
 TEST(DrawBytes, DrawsWhatTheDrawListDraws) {
     expectBytesDrawAsTheList<16>();
     expectBytesDrawAsTheList<32>();
+}
+
+TEST(Lanes, TransposeEightTakesRowsToColumns) {
+    constexpr std::int32_t kStride = 13;
+    std::int16_t from[8 * kStride];
+    std::int16_t to[8 * kStride];
+    for (std::int32_t k = 0; k < 8 * kStride; ++k) {
+        from[k] = static_cast<std::int16_t>(k * 257 - 16000);
+        to[k] = -1;
+    }
+    transposeEight(from, to, kStride);
+    for (std::int32_t k = 0; k < 8; ++k) {
+        for (std::int32_t l = 0; l < kStride; ++l) {
+            const std::int16_t expected = l < 8 ? from[l * kStride + k] : -1;
+            ASSERT_EQ(to[k * kStride + l], expected) << "row " << k << ", lane " << l;
+        }
+    }
 }
 
 TEST(DrawPosition, ModuloWithoutDivisionIsExact) {
