@@ -607,6 +607,8 @@ void printTable(const Table& table) {
     std::printf("\n");
     for (std::size_t n = 0; n < table.notes.size(); ++n) {
         std::string line = noteMark(n + 1);
+        // Lines after the first start under the note's first word.
+        const std::string indent(line.size(), ' ');
         const std::string& note = table.notes[n];
         for (std::size_t at = 0; at < note.size();) {
             std::size_t end = note.find(' ', at);
@@ -614,7 +616,7 @@ void printTable(const Table& table) {
             const std::string word = note.substr(at, end - at);
             if (widthOf(line) + 1 + widthOf(word) > 99) {
                 std::printf("%s\n", line.c_str());
-                line = "   ";
+                line = indent;
             }
             line += " " + word;
             at = end + 1;
@@ -789,7 +791,8 @@ void printResults(const Results& results, const ProcessResults& processes) {
         row(table, "restart/ordinary (" + path + ")", "ms/sweep",
             shapeCell(kFullSize, sweepsPerSearch(r)), figure(aMs), figure(bMs), figure(aMs / bMs),
             std::to_string(a.sweeps) + " restart sweeps against " + std::to_string(b.sweeps) +
-                " ordinary ones, over " + searches(r) + ", each sweep timed on its own");
+                " ordinary ones in " + std::to_string(r.iterations) +
+                " searches, each sweep timed on its own");
         row(table, "restart/ordinary (" + path + ")", "moves",
             shapeCell(kFullSize, sweepsPerSearch(r)), figure(aMoves), figure(bMoves),
             figure(aMoves / bMoves), "moves per sweep, restart sweeps against ordinary ones");
