@@ -80,14 +80,29 @@ format-check:
 	@echo "formatting: all tracked C++ files as clang-format leaves them"
 
 # One table: the plain and the fast sweep on the target shapes (the plain one
-# where it finishes in under a minute), every sweep path at full size, restart
-# sweeps against ordinary ones, the progress line, and the start-up time against
-# an empty program. About two minutes.
+# where it finishes in under a minute), this build against the build before the
+# round of row bounds and moves found by rank (commit 9b8fee6, BENCH_BEFORE) as
+# whole processes side by side, the share of rows the bounds reject, every sweep
+# path at full size, restart sweeps against ordinary ones (time, moves, time per
+# move), the progress line, and the start-up time against an empty program.
+# About four minutes.
+#
+# The build before is the program of that commit, taken from git into
+# build-bench/before-src (once) and built in build-bench/before with the same
+# compiler and flags as this one (bench/build_before.sh); where git or the
+# commit is missing, or its build fails, the table says that it is not
+# available. Both programs run with libfaketime (make designs' package) fixing
+# the clock, from which they are seeded.
+BENCH_BEFORE ?= 9b8fee6
+BENCH_BEFORE_SRC = build-bench/before-src
+BENCH_BEFORE_BUILD = build-bench/before
 bench:
-	@bash .ci/install-deps base bench
+	@bash .ci/install-deps base bench designs
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRIM_BENCH=ON -DBUILD_TESTING=OFF \
-	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER)
+	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) -DVELDRIM_BENCH_BEFORE_COMMIT=$(BENCH_BEFORE) \
+	  -DVELDRIM_BENCH_BEFORE_PROGRAM=$(CURDIR)/$(BENCH_BEFORE_BUILD)/veldrim
 	cmake --build build-bench --target veldrim_bench
+	@bash bench/build_before.sh $(BENCH_BEFORE) $(BENCH_BEFORE_SRC) $(BENCH_BEFORE_BUILD) $(CXX_COMPILER)
 	./build-bench/bench/veldrim_bench
 
 # A long randomised comparison of the fast sweep with the plain one, by hand.

@@ -3,6 +3,11 @@
 // ones, the progress line, and the program's start-up against an empty program.
 // Google Benchmark prints each measurement as it goes, and a line on standard
 // error names each one as it starts; one table at the end puts them side by side.
+// Beyond the library's measurements, the table takes what three kinds of child
+// process measure: the start-up; the share of rows that the bounds reject,
+// counted by a program of its own (bench/row_counts.cpp) in a build of the
+// search made to count, so that no timed search counts; and whole runs of the
+// program against the build before this round (make bench builds it), in turn.
 //
 // Every search is seeded with 1. Two searches of the same shape over the same
 // number of sweeps therefore make the same moves and the same draws whichever
@@ -11,8 +16,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <chrono>
@@ -40,7 +49,8 @@ const NamedSweep& pathInUse() {
     return kSweepPaths[0];
 }
 
-// A shape with the sweeps of its whole run, and the sweeps the plain sweep runs.
+// A shape with the sweeps of its whole run, the sweeps the plain sweep runs, and
+// the sweeps of the whole processes timed against the build before this round.
 // A plain sweep judges every candidate one by one, and every legal one with a pass
 // over (v - 2)(b - 2) cells, so its cost grows faster than v²b². Measured here:
 // about 0.024 ms a sweep at 5 x 6, 1 ms at 10 x 15, 0.3 s at 30 x 40, 3.6 to 7 s
@@ -48,14 +58,17 @@ const NamedSweep& pathInUse() {
 // candidates, are the dearest) and 64 s for the first sweep at 75 x 100. It runs
 // the whole run where that takes well under a minute, its first sweeps where the
 // whole run would not, and not at all at full size, where one sweep alone takes
-// over a minute. The plain runs take about 80 s together.
+// over a minute. The plain runs take about 80 s together. A whole process takes
+// from about 0.5 s (5 x 6) to 1.5 s (full size, the build before) with the sweeps
+// given it: long enough that its start-up (about 1 ms) is a small part of it.
 struct Shape {
-    std::int32_t v, b, u, sweeps, plainSweeps;
+    std::int32_t v, b, u, sweeps, plainSweeps, processSweeps;
 };
 
 const Shape kShapes[] = {
-    {75, 100, 3750, 2000, 0},   {50, 60, 1200, 200, 5},     {30, 40, 400, 2000, 60},
-    {10, 15, 45, 20000, 20000}, {5, 6, 18, 200000, 200000},
+    {75, 100, 3750, 2000, 0, 2000},      {50, 60, 1200, 200, 5, 5000},
+    {30, 40, 400, 2000, 60, 15000},      {10, 15, 45, 20000, 20000, 200000},
+    {5, 6, 18, 200000, 200000, 1000000},
 };
 const Shape& kFullSize = kShapes[0];
 
@@ -248,6 +261,229 @@ StartUp measureStartUp(std::int32_t runs) {
     return StartUp{true, runs, median(program), median(empty)};
 }
 
+// A child process: its arguments (the program first), its environment, the text
+// on its standard input (written through a pipe before it starts, so it must fit
+// in the pipe's buffer, as answers do) and its standard output on the descriptor
+// out. Returns its process id, or -1 when it could not be started.
+pid_t startProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::string& input, int out) {
+    int in[2];
+    if (pipe(in) != 0) return -1;
+    const bool written =
+        write(in[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    close(in[1]);
+    std::vector<std::string> texts(args);
+    texts.insert(texts.end(), env.begin(), env.end());
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        (k < args.size() ? argv : envp).push_back(texts[k].data());
+    }
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, in[0]);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    pid_t pid = -1;
+    const bool spawned =
+        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    return written && spawned ? pid : -1;
+}
+
+// Whether the process ran to its end and exited with 0.
+bool endedWell(pid_t pid) {
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// The environment of this process as it is.
+std::vector<std::string> ownEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    return env;
+}
+
+// Reads the descriptor to its end, handing each piece read to take.
+template <typename Take>
+void readToEnd(int fd, Take take) {
+    char piece[1 << 16];
+    for (;;) {
+        const ssize_t n = read(fd, piece, sizeof piece);
+        if (n > 0) {
+            take(piece, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            return;
+        }
+    }
+}
+
+// Runs the program with the arguments to its end and returns its standard output;
+// ok says whether it exited with 0.
+std::string outputOf(const std::vector<std::string>& args, bool& ok) {
+    std::string text;
+    int out[2];
+    ok = false;
+    if (pipe(out) != 0) return text;
+    const pid_t pid = startProcess(args, ownEnvironment(), "", out[1]);
+    close(out[1]);
+    readToEnd(out[0], [&](const char* piece, std::size_t n) { text.append(piece, n); });
+    close(out[0]);
+    ok = endedWell(pid);
+    return text;
+}
+
+// The rows that the bounds judged over one search, and those of them then
+// checked column by column, from the counting program (bench/row_counts.cpp): the
+// search seeded with 1 over the same sweeps as the timed searches here, on the
+// named path, in a build of the search made to count.
+struct RowCounts {
+    bool ran;
+    std::int64_t judged;
+    std::int64_t checked;
+    std::int64_t sweeps;
+};
+
+RowCounts countRows(const char* path, const Shape& s) {
+    std::fprintf(stderr, "measuring the row checks of %dx%dx%d/%dsweeps on the %s path ...\n", s.v,
+                 s.b, s.u, s.sweeps, path);
+    bool ok = false;
+    const std::string text =
+        outputOf({VELDRIM_ROW_COUNTS_PROGRAM, path, std::to_string(s.v), std::to_string(s.b),
+                  std::to_string(s.u), std::to_string(s.sweeps)},
+                 ok);
+    long long judged = 0, checked = 0, sweeps = 0;
+    if (!ok || std::sscanf(text.c_str(), "%lld %lld %lld", &judged, &checked, &sweeps) != 3) {
+        return RowCounts{};
+    }
+    return RowCounts{true, judged, checked, sweeps};
+}
+
+// The build before this round, timed against this one as whole processes: the
+// program of commit VELDRIM_BEFORE_COMMIT, built by make bench with the same
+// compiler and flags. Empty when it can be timed, else why not.
+std::string whyNoBefore() {
+    const std::string commit = VELDRIM_BEFORE_COMMIT;
+    if (commit.empty()) return "no commit named to time this build against";
+    if (access(VELDRIM_BEFORE_PROGRAM, X_OK) != 0) {
+        return "no build of " + commit +
+               " (make bench builds it where git holds that commit; see its output)";
+    }
+    if (std::string(VELDRIM_LIBFAKETIME).empty()) {
+        return "no libfaketime to fix the clock (Debian's package faketime)";
+    }
+    return "";
+}
+
+// This process's environment with the clock of a child fixed by libfaketime at
+// the calendar's second 1 (1970-01-01 00:00:01 UTC), running on from there: the
+// program seeds its generator from the clock in whole seconds, so every run is
+// seeded with 1, as the searches above are, and both builds make the same
+// sweeps. The steady clock, which paces the progress line's flushes, is left
+// alone.
+std::vector<std::string> fixedClockEnvironment() {
+    std::vector<std::string> env;
+    for (const std::string& entry : ownEnvironment()) {
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name == "LD_PRELOAD" || name == "TZ" || name.rfind("FAKETIME", 0) == 0) continue;
+        env.push_back(entry);
+    }
+    env.push_back(std::string("LD_PRELOAD=") + VELDRIM_LIBFAKETIME);
+    env.push_back("FAKETIME=@1970-01-01 00:00:01");
+    env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+    env.push_back("TZ=UTC0");
+    return env;
+}
+
+// Whole processes of this build (A) and the build before (B) on one shape, in
+// turn A B A B: medians of each side's wall times and of the pairs' ratios A / B.
+// One pair before the timed ones has its outputs compared (a hash and the length
+// of each), and is not counted.
+struct SideBySide {
+    bool ran;
+    std::int32_t pairs;
+    double nowMs;
+    double beforeMs;
+    double ratio;
+    bool sameOutput;
+};
+
+struct OutputPrint {
+    std::uint64_t hash;
+    std::uint64_t bytes;
+    bool operator==(const OutputPrint&) const = default;
+};
+
+// One run of the program on the answers in the fixed clock's environment: its
+// wall time from the spawn to the end of the wait in milliseconds, negative when
+// it failed; with print, its output is read through a pipe and summed up there,
+// otherwise it goes to /dev/null.
+double timedRun(const char* program, const std::string& answers,
+                const std::vector<std::string>& env, OutputPrint* print) {
+    int out[2] = {-1, -1};
+    if (print != nullptr ? pipe(out) != 0 : (out[1] = open("/dev/null", O_WRONLY)) < 0) return -1;
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = startProcess({program}, env, answers, out[1]);
+    close(out[1]);
+    if (print != nullptr) {
+        // FNV-1a over the bytes.
+        *print = OutputPrint{14695981039346656037ull, 0};
+        readToEnd(out[0], [&](const char* piece, std::size_t n) {
+            for (std::size_t k = 0; k < n; ++k) {
+                print->hash =
+                    (print->hash ^ static_cast<unsigned char>(piece[k])) * 1099511628211ull;
+            }
+            print->bytes += n;
+        });
+        close(out[0]);
+    }
+    const bool ok = endedWell(pid);
+    const double ms = static_cast<double>(nanosSince(started)) / 1e6;
+    return ok ? ms : -1;
+}
+
+SideBySide timeSideBySide(const Shape& s, std::int32_t pairs) {
+    std::fprintf(stderr,
+                 "measuring this build against %s: whole processes of %d %d %d x %d, %d pairs in "
+                 "turn after one untimed ...\n",
+                 VELDRIM_BEFORE_COMMIT, s.v, s.b, s.u, s.processSweeps, pairs);
+    const std::string answers = std::to_string(s.v) + " " + std::to_string(s.b) + " " +
+                                std::to_string(s.u) + " " + std::to_string(s.processSweeps) +
+                                "\n\n";
+    const std::vector<std::string> env = fixedClockEnvironment();
+    OutputPrint now{};
+    OutputPrint before{};
+    if (timedRun(VELDRIM_PROGRAM, answers, env, &now) < 0 ||
+        timedRun(VELDRIM_BEFORE_PROGRAM, answers, env, &before) < 0) {
+        return SideBySide{};
+    }
+    std::vector<double> a;
+    std::vector<double> b;
+    std::vector<double> ratios;
+    for (std::int32_t k = 0; k < pairs; ++k) {
+        const double x = timedRun(VELDRIM_PROGRAM, answers, env, nullptr);
+        const double y = timedRun(VELDRIM_BEFORE_PROGRAM, answers, env, nullptr);
+        if (x < 0 || y < 0) return SideBySide{};
+        a.push_back(x);
+        b.push_back(y);
+        ratios.push_back(x / y);
+    }
+    return SideBySide{true, pairs, median(a), median(b), median(ratios), now == before};
+}
+
+// What the processes outside the benchmark library measured, kept for the table.
+struct ProcessResults {
+    StartUp startUp;
+    RowCounts rowsInUse[std::size(kShapes)];
+    RowCounts fullSizeRowsOnPath[std::size(kSweepPaths)];
+    std::string whyNoBefore;
+    SideBySide sideBySide[std::size(kShapes)];
+};
+
 // Results of every benchmark, kept for the table.
 struct Results {
     Result fast[std::size(kShapes)];
@@ -307,8 +543,9 @@ std::string shapeCell(const Shape& s, std::int64_t sweeps) {
 
 // The table, made row by row and printed at the end. Each row is a list of cells
 // under kColumns; a row's note, when it has one, is printed below the table under
-// its number, so that the table reads on a screen 100 characters wide. A new
-// column is one more name in kColumns and one more cell in each row.
+// its number (rows with the same note share one), so that the table reads on a
+// screen 100 characters wide. A new column is one more name in kColumns and one
+// more cell in each row.
 const char* const kColumns[] = {"measure", "unit", "v b u x sweeps", "A", "B", "A / B", "note"};
 constexpr std::size_t kCells = std::size(kColumns);
 struct Table {
@@ -316,13 +553,23 @@ struct Table {
     std::vector<std::string> notes;
 };
 
+// "[n]". Built by appending: GCC 12 warns falsely (-Wrestrict) of "[" + text at -O3.
+std::string noteMark(std::size_t n) {
+    std::string mark = "[";
+    mark += std::to_string(n);
+    mark += "]";
+    return mark;
+}
+
 void row(Table& table, const std::string& measure, const char* unit, const std::string& shape,
          const std::string& a, const std::string& b, const std::string& ratio,
          const std::string& note) {
     std::string mark;
     if (!note.empty()) {
-        table.notes.push_back(note);
-        mark = "[" + std::to_string(table.notes.size()) + "]";
+        const auto same = std::find(table.notes.begin(), table.notes.end(), note);
+        if (same == table.notes.end()) table.notes.push_back(note);
+        const auto number = std::find(table.notes.begin(), table.notes.end(), note);
+        mark = noteMark(static_cast<std::size_t>(number - table.notes.begin()) + 1);
     }
     table.rows.push_back({measure, unit, shape, a, b, ratio, mark});
 }
@@ -359,7 +606,9 @@ void printTable(const Table& table) {
     for (const auto& cells : table.rows) printCells(cells, widths);
     std::printf("\n");
     for (std::size_t n = 0; n < table.notes.size(); ++n) {
-        std::string line = "[" + std::to_string(n + 1) + "]";
+        std::string line = noteMark(n + 1);
+        // Lines after the first start under the note's first word.
+        const std::string indent(line.size(), ' ');
         const std::string& note = table.notes[n];
         for (std::size_t at = 0; at < note.size();) {
             std::size_t end = note.find(' ', at);
@@ -367,7 +616,7 @@ void printTable(const Table& table) {
             const std::string word = note.substr(at, end - at);
             if (widthOf(line) + 1 + widthOf(word) > 99) {
                 std::printf("%s\n", line.c_str());
-                line = "   ";
+                line = indent;
             }
             line += " " + word;
             at = end + 1;
@@ -399,7 +648,75 @@ std::string searches(const Result& r) {
     return n == 1 ? std::string("1 search") : "median of " + std::to_string(n) + " searches";
 }
 
-void printResults(const Results& results, const StartUp& startUp) {
+std::string millions(std::int64_t n) {
+    return n >= 1000 ? figure(static_cast<double>(n) / 1e6) + " M" : std::to_string(n);
+}
+
+// This build against the build before this round, shape by shape.
+void sideBySideRows(Table& table, const ProcessResults& processes) {
+    const std::string measure = std::string("now / before ") + VELDRIM_BEFORE_COMMIT;
+    if (!processes.whyNoBefore.empty()) {
+        row(table, measure, "ms/run", "", "not run", "", "",
+            "before: not available: " + processes.whyNoBefore);
+        return;
+    }
+    for (std::size_t k = 0; k < std::size(kShapes); ++k) {
+        const Shape& shape = kShapes[k];
+        const SideBySide& r = processes.sideBySide[k];
+        if (!r.ran) {
+            row(table, measure, "ms/run", shapeCell(shape, shape.processSweeps), "failed", "", "",
+                "a run of either build failed");
+            continue;
+        }
+        row(table, measure, "ms/run", shapeCell(shape, shape.processSweeps), figure(r.nowMs),
+            figure(r.beforeMs), figure(r.ratio),
+            std::string("whole processes of this build (A) and of ") + VELDRIM_BEFORE_COMMIT +
+                " (B), the build before this round, with the same compiler and flags: answers on "
+                "standard input, output to /dev/null, the clock fixed so that both are seeded "
+                "with 1; medians of " +
+                std::to_string(r.pairs) +
+                " runs each, in turn A B A B, and A / B the median of the pairs' ratios; one "
+                "pair more before them, untimed, " +
+                (r.sameOutput ? "wrote the same output on both sides" : "WROTE DIFFERENT OUTPUTS"));
+    }
+}
+
+// The rows that the bounds spared a check, of those they judged, on the path in
+// use at every shape and on the other paths at full size.
+void rejectionRows(Table& table, const ProcessResults& processes) {
+    const auto one = [&](const char* path, const Shape& shape, const RowCounts& r) {
+        const std::string measure = std::string("rows rejected (") + path + ")";
+        if (!r.ran) {
+            row(table, measure, "%", shapeCell(shape, shape.sweeps), "failed", "", "",
+                "the counting program failed");
+        } else if (r.judged == 0) {
+            row(table, measure, "%", shapeCell(shape, r.sweeps), "not used", "", "",
+                "the bounds judged no row at this shape: the sweep checked its rows without "
+                "them");
+        } else {
+            const double rate =
+                100.0 * (1.0 - static_cast<double>(r.checked) / static_cast<double>(r.judged));
+            row(table, measure, "%", shapeCell(shape, r.sweeps), number(rate, "%.1f"), "", "",
+                "the share of rows rejected by their bounds, 1 - checked / judged: " +
+                    millions(r.judged) + " rows judged by their bounds, " + millions(r.checked) +
+                    " of them checked column by column; counted over the same seeded search in a "
+                    "build made to count, apart from the timed ones");
+        }
+    };
+    const char* inUse = pathInUse().name;
+    for (std::size_t k = 0; k < std::size(kShapes); ++k) {
+        one(inUse, kShapes[k], processes.rowsInUse[k]);
+        if (&kShapes[k] != &kFullSize) continue;
+        for (std::size_t p = 0; p < std::size(kSweepPaths); ++p) {
+            if (!testing::runsHere(kSweepPaths[p].path) || kSweepPaths[p].path == pathInUse().path)
+                continue;
+            one(kSweepPaths[p].name, kFullSize, processes.fullSizeRowsOnPath[p]);
+        }
+    }
+}
+
+void printResults(const Results& results, const ProcessResults& processes) {
+    const StartUp& startUp = processes.startUp;
     Table table;
     const char* inUse = pathInUse().name;
     // The path in use at full size, measured with the other paths.
@@ -438,6 +755,9 @@ void printResults(const Results& results, const StartUp& startUp) {
             figure(msPerSweep(plain) / msPerSweep(same)), how);
     }
 
+    sideBySideRows(table, processes);
+    rejectionRows(table, processes);
+
     // Paths at full size: each path that runs, against the one in use.
     for (std::size_t k = 0; k < std::size(kSweepPaths) && inUseResult != nullptr; ++k) {
         const Result& r = results.fullSizeOnPath[k];
@@ -468,16 +788,20 @@ void printResults(const Results& results, const StartUp& startUp) {
         const double aMoves = static_cast<double>(a.moves) / static_cast<double>(a.sweeps);
         const double bMoves = static_cast<double>(b.moves) / static_cast<double>(b.sweeps);
         const std::string path = kSweepPaths[k].name;
-        row(table, "restart / ordinary (" + path + ")", "ms/sweep",
+        row(table, "restart/ordinary (" + path + ")", "ms/sweep",
             shapeCell(kFullSize, sweepsPerSearch(r)), figure(aMs), figure(bMs), figure(aMs / bMs),
-            std::to_string(a.sweeps) + " restart sweeps, " + figure(aMoves) + " moves each; " +
-                std::to_string(b.sweeps) + " ordinary, " + figure(bMoves) + " moves each");
+            std::to_string(a.sweeps) + " restart sweeps against " + std::to_string(b.sweeps) +
+                " ordinary ones in " + std::to_string(r.iterations) +
+                " searches, each sweep timed on its own");
+        row(table, "restart/ordinary (" + path + ")", "moves",
+            shapeCell(kFullSize, sweepsPerSearch(r)), figure(aMoves), figure(bMoves),
+            figure(aMoves / bMoves), "moves per sweep, restart sweeps against ordinary ones");
         if (a.moves > 0 && b.moves > 0) {
             const double aPerMove =
                 static_cast<double>(a.nanos) / static_cast<double>(a.moves) / 1e3;
             const double bPerMove =
                 static_cast<double>(b.nanos) / static_cast<double>(b.moves) / 1e3;
-            row(table, "restart / ordinary (" + path + ")", "µs/move",
+            row(table, "restart/ordinary (" + path + ")", "µs/move",
                 shapeCell(kFullSize, sweepsPerSearch(r)), figure(aPerMove), figure(bPerMove),
                 figure(aPerMove / bPerMove),
                 "a sweep's whole time over the moves it made; a restart sweep's time beyond an "
@@ -534,8 +858,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "measuring the start-up: %d spawns of the program and of an empty one ...\n",
                  spawns + 5);
-    const StartUp startUp = measureStartUp(spawns);
-    printResults(results, startUp);
+    static ProcessResults processes{};
+    processes.startUp = measureStartUp(spawns);
+    for (std::size_t k = 0; k < std::size(kShapes); ++k) {
+        processes.rowsInUse[k] = countRows(pathInUse().name, kShapes[k]);
+    }
+    for (std::size_t p = 0; p < std::size(kSweepPaths); ++p) {
+        if (!testing::runsHere(kSweepPaths[p].path) || kSweepPaths[p].path == pathInUse().path)
+            continue;
+        processes.fullSizeRowsOnPath[p] = countRows(kSweepPaths[p].name, kFullSize);
+    }
+    processes.whyNoBefore = whyNoBefore();
+    if (processes.whyNoBefore.empty()) {
+        for (std::size_t k = 0; k < std::size(kShapes); ++k) {
+            processes.sideBySide[k] = timeSideBySide(kShapes[k], 7);
+        }
+    } else {
+        std::fprintf(stderr, "not measuring this build against the build before: %s\n",
+                     processes.whyNoBefore.c_str());
+    }
+    printResults(results, processes);
     benchmark::Shutdown();
     return 0;
 }
