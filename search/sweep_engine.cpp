@@ -320,12 +320,17 @@ VELDRIM_INLINE bool blockImproves(const SweepTables& t, const Block<W, V>& block
                                   std::int32_t i1, std::int32_t j1) {
     const DrawMask allRows = fullMask(v);
     const std::uint64_t rowsInUse[2] = {allRows.low, allRows.high};
+    // rowLimit with the row's two reads from pointers set once for the block:
+    // GCC worked out both addresses anew for every row.
+    const std::int16_t* weightsAtJ1 = &t.cellWeight[0][j1];
+    const std::int16_t* lambda1 = t.concurrence[i1];
     Lanes<W> any = {};
     for (std::int32_t half = 0; half < 2; ++half) {
         for (std::uint64_t rows = rowsInUse[half] & ~t.columnRows[j1][half]; rows != 0;
              rows &= rows - 1) {
             const std::int32_t i2 = half * 64 + __builtin_ctzll(rows);
-            const Lanes<W> limit = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
+            const Lanes<W> limit =
+                splatLanes<W>(weightsAtJ1[i2 * kTableLanes] - block.base - 2 * lambda1[i2]);
             any |= rowMaximum<W, V>(t, block, i2) > limit;
         }
     }
