@@ -229,14 +229,14 @@ VELDRIM_INLINE std::uint32_t laneBits(Lanes<32> x) {
     return laneBits(half[0]) | laneBits(half[1]) << 8;
 }
 
-// The same for 32 bytes, from its four 64-bit words. An AVX test instruction
-// would need the function compiled for AVX, and then the compilers refuse to
-// inline it into the width-generic code; the engine tests a block's vector once
-// per block, not once per row, so this costs little.
+// The same for 32 bytes: the two halves joined, then tested as 16 bytes. An AVX
+// test instruction would need the function compiled for AVX, and then the
+// compilers refuse to inline it into the width-generic code. (Read as four
+// 64-bit words, GCC sent the vector through memory.)
 VELDRIM_INLINE bool anyLane(Lanes<32> x) {
-    std::uint64_t w[4];
-    std::memcpy(w, &x, sizeof w);
-    return ((w[0] | w[1]) | (w[2] | w[3])) != 0;
+    Lanes<16> half[2];
+    std::memcpy(half, &x, sizeof half);
+    return anyLane(half[0] | half[1]);
 }
 
 }  // namespace veldrim
