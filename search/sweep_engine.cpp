@@ -312,6 +312,14 @@ VELDRIM_INLINE Lanes<W> rowMaximum(const SweepTables& t, const Block<W, V>& bloc
     return largest;
 }
 
+// Whether row i2 of the block holds an improving candidate: (T).
+template <int W, int V>
+VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, std::int32_t i1,
+                                std::int32_t i2, std::int32_t j1) {
+    const Lanes<W> limit = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
+    return anyLane(rowMaximum<W, V>(t, block, i2) > limit);
+}
+
 // Whether any row of the block holds an improving candidate, for the shapes
 // that judge rows without their bounds (kBounded): the rows' verdicts are
 // gathered in one vector and tested once.
@@ -365,7 +373,8 @@ void transposeWeights(const SweepTables& t, std::int32_t v, std::int32_t b,
     }
 }
 
-// The rows of the block that hold an improving candidate. The rows' bounds
+// The rows of the block that hold an improving candidate, for the shapes that
+// judge rows by their bounds (kBounded). The rows' bounds
 // judge all rows at once, a vector of rows at a time; only the rows whose bound
 // passes are judged by (T). `column` holds the weights of column j1 in its first
 // v lanes and 0 in the lanes after them up to a whole vector.
@@ -374,23 +383,8 @@ VELDRIM_INLINE RowSet improvingRows(const SweepTables& t, const Block<W, V>& blo
                                     const std::int16_t* column, std::int32_t v, std::int32_t i1,
                                     std::int32_t j1) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
+    static_assert(kBounded<W, V>, "without bounds a block is judged by blockImproves");
     RowSet found{{0, 0}};
-    if constexpr (!kBounded<W, V>) {
-        for (std::int32_t half = 0; half < 2; ++half) {
-            const DrawMask allRows = fullMask(v);
-            const std::uint64_t inUse = half == 0 ? allRows.low : allRows.high;
-            for (std::uint64_t rows = inUse & ~t.columnRows[j1][half]; rows != 0;
-                 rows &= rows - 1) {
-                const std::int32_t i2 = half * 64 + __builtin_ctzll(rows);
-                const Lanes<W> limit = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
-                // Gathered without a branch: which rows improve is not predictable.
-                found.bits[half] |=
-                    static_cast<std::uint64_t>(anyLane(rowMaximum<W, V>(t, block, i2) > limit))
-                    << (i2 & 63);
-            }
-        }
-        return found;
-    }
     // The largest -A' over the columns of each class (-kNever where row i1 has
     // no zero in the class).
     std::int32_t classBest[2];
@@ -423,10 +417,9 @@ VELDRIM_INLINE RowSet improvingRows(const SweepTables& t, const Block<W, V>& blo
 #endif
         for (std::uint32_t bits = laneBits(pass); bits != 0; bits &= bits - 1) {
             const std::int32_t i2 = r * kLanes + __builtin_ctz(bits);
-            const Lanes<W> rowLimitLanes = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
+            // Gathered without a branch: which rows improve is not predictable.
             found.bits[i2 >> 6] |=
-                static_cast<std::uint64_t>(anyLane(rowMaximum<W, V>(t, block, i2) > rowLimitLanes))
-                << (i2 & 63);
+                static_cast<std::uint64_t>(rowImproves<W, V>(t, block, i1, i2, j1)) << (i2 & 63);
         }
     }
     return found;
@@ -450,14 +443,6 @@ VELDRIM_INLINE void applyMove(RunState& s, SweepTables& tables, std::int32_t i1,
     ++s.updts;
 }
 
-// Whether row i2 of the block holds an improving candidate: (T).
-template <int W, int V>
-VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, std::int32_t i1,
-                                std::int32_t i2, std::int32_t j1) {
-    const Lanes<W> limit = splatLanes<W>(rowLimit(t, block.base, i1, i2, j1));
-    return anyLane(rowMaximum<W, V>(t, block, i2) > limit);
-}
-
 // Follows a few items of a draw list filled with 0 .. n-1 through its draws,
 // by their positions in the list, without drawing the others item by item.
 // Every draw takes position r of the list (drawPosition, the same step of the
@@ -472,8 +457,9 @@ struct FollowedItems {
     std::int16_t item[kLaneCount<W>];
 };
 
-// The items of `bits` (one bit per lane, over `lanes` lanes each, starting with
-// item 0) in increasing order; false when there are more than one vector holds.
+// The items of `bits` (one word per vector of W bytes, one bit per lane, the
+// first word from item 0 on) in increasing order; false when there are more than
+// one vector holds.
 template <int W>
 VELDRIM_INLINE bool followItems(const std::uint32_t* bits, std::int32_t vectors,
                                 FollowedItems<W>& followed) {
@@ -569,8 +555,9 @@ VELDRIM_INLINE bool descendInBlock(RunState& s, SweepTables& tables, const Block
     return false;
 }
 
-// The same for a block whose improving rows are known and not empty: the first
-// of them drawn is the row of the move.
+// The same for a block whose improving rows are known and not empty (found by
+// improvingRows, so only where kBounded): the first of them drawn is the row of
+// the move.
 template <int W, int V>
 VELDRIM_INLINE void descendToKnownRow(RunState& s, SweepTables& tables, const Block<W, V>& block,
                                       std::int32_t i1, std::int32_t j1, std::uint32_t state,
@@ -587,7 +574,7 @@ VELDRIM_INLINE void descendToKnownRow(RunState& s, SweepTables& tables, const Bl
                   ((std::uint32_t{1} << kLanes) - 1);
     }
     FollowedItems<W> followed;
-    if (kBounded<W, V> && followItems<W>(bits, vectors, followed)) {
+    if (followItems<W>(bits, vectors, followed)) {
         std::int32_t first = i1;
         for (std::int32_t count = s.v;; --count) {
             std::int32_t position = 0;
@@ -719,24 +706,25 @@ VELDRIM_INLINE void sweepBody(RunState& s, SweepTables& tables,
                 descendInBlock<W, V>(s, tables, block, i1, j1, blockStart);
                 moved = true;
                 lastMoved = true;
-                continue;
+            } else {
+                const RowSet rows =
+                    !moved && j1 == first
+                        ? firstRowsFound
+                        : improvingRows<W, V>(
+                              t, block,
+                              weightsOfColumn(t, j1, v, byColumnCurrent, byColumn, column), v, i1,
+                              j1);
+                // The block `first` is known to hold one; any other is judged now, on
+                // the matrix of the moment, and one without a move costs no draws.
+                if (!anyRow(rows)) {
+                    lastMoved = false;
+                    continue;
+                }
+                descendToKnownRow<W, V>(s, tables, block, i1, j1, blockStart, rows);
+                moved = true;
+                lastMoved = true;
+                byColumnCurrent = false;
             }
-            const RowSet rows =
-                !moved && j1 == first
-                    ? firstRowsFound
-                    : improvingRows<W, V>(
-                          t, block, weightsOfColumn(t, j1, v, byColumnCurrent, byColumn, column), v,
-                          i1, j1);
-            // The block `first` is known to hold one; any other is judged now, on
-            // the matrix of the moment, and one without a move costs no draws.
-            if (!anyRow(rows)) {
-                lastMoved = false;
-                continue;
-            }
-            descendToKnownRow<W, V>(s, tables, block, i1, j1, blockStart, rows);
-            moved = true;
-            lastMoved = true;
-            byColumnCurrent = false;
         }
     }
     seedRandom(state);
