@@ -88,7 +88,7 @@
 //    an improving block, the rows and columns of a block with a move) they are
 //    drawn one by one from a DrawBytes, which holds the list as the plain
 //    sweep's DrawList does, one byte an item, and so takes the same item for
-//    the same generator result (draw_mask.hpp). Whatever a block does, the
+//    the same generator result (draw_bytes.hpp). Whatever a block does, the
 //    generator leaves it blockJump steps after the block's start.
 //
 // 6. Passes. If no block of pass i1 holds an improving candidate on the matrix
@@ -223,7 +223,7 @@
 
 #include <cassert>
 
-#include "search/draw_mask.hpp"
+#include "search/draw_bytes.hpp"
 #include "search/interchange.hpp"
 #include "search/lanes.hpp"
 
@@ -326,8 +326,8 @@ VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, 
 template <int W, int V>
 VELDRIM_INLINE bool blockImproves(const SweepTables& t, const Block<W, V>& block, std::int32_t v,
                                   std::int32_t i1, std::int32_t j1) {
-    const DrawMask allRows = fullMask(v);
-    const std::uint64_t rowsInUse[2] = {allRows.low, allRows.high};
+    std::uint64_t rowsInUse[2];
+    setFirstIndices(rowsInUse, v);
     // rowLimit with the row's two reads from pointers set once for the block:
     // GCC worked out both addresses anew for every row.
     const std::int16_t* weightsAtJ1 = &t.cellWeight[0][j1];

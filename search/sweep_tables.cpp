@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "search/draw_mask.hpp"
+#include "search/draw_bytes.hpp"
 #include "search/lanes.hpp"
 
 namespace veldrim {
@@ -120,8 +120,8 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
     std::uint64_t rising[2];   // e = +1: a one in j2, a zero in j1
     std::uint64_t falling[2];  // e = -1: a one in j1, a zero in j2
     std::uint64_t keeping[2];  // the same cell in j1 and j2
-    const DrawMask allRows = fullMask(v);
-    const std::uint64_t inUseRows[2] = {allRows.low, allRows.high};
+    std::uint64_t inUseRows[2];
+    setFirstIndices(inUseRows, v);
     for (std::int32_t half = 0; half < 2; ++half) {
         std::uint64_t third = inUseRows[half];
         if (i1 >> 6 == half) third &= ~(std::uint64_t{1} << (i1 & 63));

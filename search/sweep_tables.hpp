@@ -112,6 +112,13 @@ inline bool hasBit(const std::uint64_t* set, std::int32_t k) {
     return ((set[k >> 6] >> (k & 63)) & 1) != 0;
 }
 
+// The two-word bit set of the indices 0 .. n-1 (n <= 128), such as the rows in
+// use of a shape.
+inline void setFirstIndices(std::uint64_t* set, std::int32_t n) {
+    set[0] = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    set[1] = n <= 64 ? 0 : (n >= 128 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n - 64)) - 1);
+}
+
 // Puts index k into a two-word bit set, or takes it out.
 inline void flipBit(std::uint64_t* set, std::int32_t k) {
     set[k >> 6] ^= std::uint64_t{1} << (k & 63);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "search/draw_mask.hpp"
+#include "search/draw_bytes.hpp"
 #include "search/lanes.hpp"
 #include "support/engine_run.hpp"
 

@@ -8,19 +8,6 @@
 
 namespace veldrim {
 
-// The indices 0 .. n-1 (n <= 128) as a 128-bit set, with their number: the rows
-// in use of a shape, say.
-struct DrawMask {
-    std::uint64_t low;
-    std::uint64_t high;
-    std::int32_t count;
-};
-
-constexpr DrawMask fullMask(std::int32_t n) {
-    return {n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1,
-            n <= 64 ? 0 : (n >= 128 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n - 64)) - 1), n};
-}
-
 // x mod n for 0 <= x < 2^15 and 1 <= n <= 128 without a division: with
 // m = floor((2^32 - 1) / n) + 1, floor(x * m / 2^32) is floor(x / n), because the
 // rounding error stays below 2^-17 while a fraction x/n lies at least 1/n below the
