@@ -169,7 +169,9 @@ struct WithVectors {};
 
 // Brings every table up to date with the legal interchange (i1, i2, j1, j2), which
 // the caller applies to the matrix itself: afterwards the tables equal those that
-// buildSweepTables makes from the matrix after the move. One overload for each
+// buildSweepTables makes from the matrix after the move, but for rowBound, which
+// may then lie above the largest weights it bounds (rowBoundsLoose), and which a
+// shape without bounds leaves as it was (rowBoundsKept cleared). One overload for each
 // built path, with that path's vectors and compiled for its extensions; the path
 // of those vectors calls it.
 #define VELDRIM_DECLARE_TABLE_MOVE(name, bytes, features, attribute)                           \
