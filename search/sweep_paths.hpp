@@ -11,8 +11,9 @@
 //     extensions and the function attribute that compiles its code for them;
 //   - sweep_paths.cpp: a static_assert that its target attribute and its list of
 //     extensions name the same extensions, as the AVX2 path's does;
-//   - lanes.hpp: for a vector width no path had before, anyLane (and any other
-//     operation that is not plain vector arithmetic) of that width.
+//   - lanes.hpp: for a vector width no path had before, anyLane, laneBits and
+//     largestLane (the operations that are not plain vector arithmetic) of that
+//     width, and its case in countBits if its code may lack a bit count.
 // The engine (sweep_engine.cpp) and the table update (sweep_tables.cpp) expand
 // VELDRIM_BUILT_SWEEP_PATHS into one function per path, and the tests, the
 // benchmark, the comparison and the fuzzer walk kSweepPathList; none of them names
