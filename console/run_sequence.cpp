@@ -14,6 +14,16 @@ namespace veldrim {
 
 namespace {
 
+// The line of a failed read or write: "veldrim: error " and what failed, with its
+// cause where one is known (cause != 0).
+void writeStreamError(std::FILE* err, const char* what, int cause) {
+    if (cause != 0) {
+        std::fprintf(err, "veldrim: error %s: %s\n", what, std::strerror(cause));
+    } else {
+        std::fprintf(err, "veldrim: error %s\n", what);
+    }
+}
+
 // Flushes out and tells whether anything written to it has failed, now or earlier;
 // if so, writes a one-line message to err. The cause is named only when this flush
 // itself failed: a failed flush drops the buffer, so an earlier failure leaves no
@@ -23,11 +33,7 @@ bool writeFailed(std::FILE* out, std::FILE* err) {
     const bool flushFailed = std::fflush(out) != 0;
     const int cause = errno;
     if (!flushFailed && std::ferror(out) == 0) return false;
-    if (flushFailed && cause != 0) {
-        std::fprintf(err, "veldrim: error writing standard output: %s\n", std::strerror(cause));
-    } else {
-        std::fputs("veldrim: error writing standard output\n", err);
-    }
+    writeStreamError(err, "writing standard output", flushFailed ? cause : 0);
     return true;
 }
 
@@ -63,11 +69,9 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
         std::fflush(out);
         if (asked == AnswersEnd::endOfInput) {
             std::fputs("\nveldrim: input ended before all four answers were given\n", err);
-        } else if (readErrorCause != 0) {
-            std::fprintf(err, "\nveldrim: error reading standard input: %s\n",
-                         std::strerror(readErrorCause));
         } else {
-            std::fputs("\nveldrim: error reading standard input\n", err);
+            std::fputc('\n', err);
+            writeStreamError(err, "reading standard input", readErrorCause);
         }
         writeFailed(out, err);
         return 1;
