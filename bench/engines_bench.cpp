@@ -521,7 +521,7 @@ void registerAll(Results& results) {
             ->Unit(benchmark::kMillisecond);
     }
     for (std::size_t k = 0; k < std::size(kSweepPaths); ++k) {
-        if (!testing::runsHere(kSweepPaths[k].path)) continue;
+        if (!processorRunsSweepPath(kSweepPaths[k].path)) continue;
         const std::string name = "path/" + std::string(kSweepPaths[k].name) + "/" +
                                  shapeName(kFullSize, kFullSize.sweeps);
         benchmark::RegisterBenchmark(name.c_str(), searchBench, name, kFullSize, kFullSize.sweeps,
@@ -708,7 +708,8 @@ void rejectionRows(Table& table, const ProcessResults& processes) {
         one(inUse, kShapes[k], processes.rowsInUse[k]);
         if (&kShapes[k] != &kFullSize) continue;
         for (std::size_t p = 0; p < std::size(kSweepPaths); ++p) {
-            if (!testing::runsHere(kSweepPaths[p].path) || kSweepPaths[p].path == pathInUse().path)
+            if (!processorRunsSweepPath(kSweepPaths[p].path) ||
+                kSweepPaths[p].path == pathInUse().path)
                 continue;
             one(kSweepPaths[p].name, kFullSize, processes.fullSizeRowsOnPath[p]);
         }
@@ -771,7 +772,7 @@ void printResults(const Results& results, const ProcessResults& processes) {
                                               : "; OUTCOMES DIFFER"));
     }
     for (std::size_t k = 0; k < std::size(kSweepPaths); ++k) {
-        if (!testing::runsHere(kSweepPaths[k].path)) {
+        if (!processorRunsSweepPath(kSweepPaths[k].path)) {
             row(table, std::string(kSweepPaths[k].name) + " path", "", "not run", "", "", "",
                 "not built, or this processor lacks it");
         }
@@ -864,7 +865,7 @@ int main(int argc, char** argv) {
         processes.rowsInUse[k] = countRows(pathInUse().name, kShapes[k]);
     }
     for (std::size_t p = 0; p < std::size(kSweepPaths); ++p) {
-        if (!testing::runsHere(kSweepPaths[p].path) || kSweepPaths[p].path == pathInUse().path)
+        if (!processorRunsSweepPath(kSweepPaths[p].path) || kSweepPaths[p].path == pathInUse().path)
             continue;
         processes.fullSizeRowsOnPath[p] = countRows(kSweepPaths[p].name, kFullSize);
     }

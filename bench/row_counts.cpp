@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "veldrim_row_counts: no path named %s\n", argv[1]);
         return 2;
     }
-    if (!testing::runsHere(path->path)) {
+    if (!processorRunsSweepPath(path->path)) {
         std::fprintf(stderr, "veldrim_row_counts: the %s path does not run here\n", path->name);
         return 3;
     }

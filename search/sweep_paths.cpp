@@ -72,7 +72,7 @@ SweepPath sweepPathInUse() {
 }
 
 SweepPath sweepOnPath(SweepPath path, RunState& s, SweepCache& cache) {
-    assert(sweepPathBuilt(path) && processorRunsSweepPath(path));
+    assert(processorRunsSweepPath(path));  // which holds only for a built path
 #define VELDRIM_PATH_SWEEP(name, bytes, features, attribute) \
     if (path == SweepPath::name) return sweepOn(OnPath<SweepPath::name>{}, s, cache);
     VELDRIM_BUILT_SWEEP_PATHS(VELDRIM_PATH_SWEEP)

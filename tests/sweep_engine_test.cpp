@@ -44,7 +44,7 @@ TEST(SweepPath, TheFastSweepTakesTheWidestPathTheProcessorRuns) {
     seedRandom(1);
     startSearch(*s);
     for (const SweepPathInfo& path : kSweepPathList) {
-        if (!sweepPathBuilt(path.path) || !processorRunsSweepPath(path.path)) continue;
+        if (!processorRunsSweepPath(path.path)) continue;
         s->run.updts = 0;
         EXPECT_EQ(sweepOnPath(path.path, s->run, s->cache), path.path) << path.name;
     }

@@ -73,17 +73,12 @@ constexpr auto namedSweeps(std::index_sequence<K...>) {
 inline constexpr auto kSweepPaths =
     namedSweeps(std::make_index_sequence<static_cast<std::size_t>(kSweepPathCount)>{});
 
-// Whether this build holds the path and this processor runs it.
-inline bool runsHere(SweepPath path) {
-    return sweepPathBuilt(path) && processorRunsSweepPath(path);
-}
-
 // The fast sweep on every path this build holds and this processor runs: the
 // generic path everywhere, the wide vector path where the processor has it.
 inline std::vector<NamedSweep> fastSweepPaths() {
     std::vector<NamedSweep> paths;
     for (const NamedSweep& path : kSweepPaths) {
-        if (runsHere(path.path)) paths.push_back(path);
+        if (processorRunsSweepPath(path.path)) paths.push_back(path);
     }
     return paths;
 }
