@@ -13,21 +13,15 @@ using testing::kBanner;
 using testing::kPrompts;
 using testing::runSessionOn;
 
-// The first line where the transcript parts from what is expected (empty when
-// they are the same), so that a failure shows that line and its number.
-std::string partsAt(const std::string& transcript, const std::string& expected) {
-    return firstDifferentLine(transcript, expected);
-}
-
 // The transcript's start as long as the expected text, against that text.
 std::string startPartsAt(const std::string& transcript, const std::string& expected) {
-    return partsAt(transcript.substr(0, expected.size()), expected);
+    return firstDifferentLine(transcript.substr(0, expected.size()), expected);
 }
 
 // The transcript's end as long as the expected text, against that text.
 std::string endPartsAt(const std::string& transcript, const std::string& expected) {
     if (transcript.size() < expected.size()) return "the transcript is shorter than its end";
-    return partsAt(transcript.substr(transcript.size() - expected.size()), expected);
+    return firstDifferentLine(transcript.substr(transcript.size() - expected.size()), expected);
 }
 
 std::string head(int v, int b, int u, int qStar) {
@@ -51,7 +45,7 @@ TEST(WholeRun, SeedOneReachesTheBoundInOneSweep) {
                                  " 3 3 3 3 3 3 3       0\n\n"
                                  " OPTIMAL\n\n"
                                  "Press any key to exit\n";
-    EXPECT_EQ(partsAt(run.out, expected), "") << "answers 7 7 21 50, seed 1";
+    EXPECT_EQ(firstDifferentLine(run.out, expected), "") << "answers 7 7 21 50, seed 1";
     EXPECT_EQ(run.status, 0);
 }
 
@@ -93,7 +87,7 @@ TEST(WholeRun, AMinimumThatOnlyTiesKeepsTheEarlierBestMatrix) {
                                  "\n"
                                  " 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3       3\n\n"
                                  "Press any key to exit\n";
-    EXPECT_EQ(partsAt(run.out, expected), "") << "answers 10 15 45 4, seed 1";
+    EXPECT_EQ(firstDifferentLine(run.out, expected), "") << "answers 10 15 45 4, seed 1";
     // The same report as when the budget ends right after sweep 2.
     const auto shorter = runSessionOn("10 15 45 2\n\n", 1);
     const std::size_t report = expected.find("\n\n 0 0 0 1");
@@ -110,7 +104,7 @@ TEST(WholeRun, StartingLocalMinimumRestartsEverySweepWhateverTheSeed) {
         "\n 1 0 1   2   1 1 2 0\n 1 1 0   2   1 1 1\n 0 1 1   2   1 1\n 1 0 1   2   0\n"
         " 0 1 0   1  \n\n 3 3 3       1\n\nPress any key to exit\n";
     for (std::uint32_t seed : {1u, 3u, 2026u, 4294967295u}) {
-        EXPECT_EQ(partsAt(runSessionOn("5\n3\n9\n3\n\n", seed).out, expected), "")
+        EXPECT_EQ(firstDifferentLine(runSessionOn("5\n3\n9\n3\n\n", seed).out, expected), "")
             << "answers 5 3 9 3, seed " << seed;
     }
 }
@@ -128,11 +122,11 @@ TEST(WholeRun, NoSweepWithoutBudgetOrAtTheBound) {
     }
     // Two rows always meet the bound: no sweep, whatever the budget.
     const auto two = runSessionOn("2 5 6 100\n\n", 1);
-    EXPECT_EQ(
-        partsAt(two.out, head(2, 5, 6, 0) +
-                             "\n 1 0 1 0 1   3   1\n 1 1 0 1 0   3  \n\n 2 1 1 1 1       0\n\n"
-                             " OPTIMAL\n\nPress any key to exit\n"),
-        "")
+    EXPECT_EQ(firstDifferentLine(
+                  two.out, head(2, 5, 6, 0) +
+                               "\n 1 0 1 0 1   3   1\n 1 1 0 1 0   3  \n\n 2 1 1 1 1       0\n\n"
+                               " OPTIMAL\n\nPress any key to exit\n"),
+              "")
         << "answers 2 5 6 100, seed 1";
 }
 
