@@ -51,20 +51,24 @@ else
 fi
 title="${shape:+$shape: }$ending"
 
-# The frame holds the bound and every Q from the second sweep on: the first sweep
-# starts from the cyclic matrix, whose Q is often many times the rest and would
-# flatten them; that start is then named in the picture instead.
-read -r bottom top start < <(awk '
+# The frame holds the bound, every Q and every bestQ below the starting matrix's:
+# bestQ keeps the cyclic matrix's Q until the first minimum, often many times the
+# rest, and would flatten them; that start is then named in the picture instead,
+# with the last sweep at which bestQ still held it.
+read -r bottom top start until < <(awk '
   NR == 1 { bottom = $6; top = $4; start = $5 }
-  { if ($6 < bottom) bottom = $6; if ($4 < bottom) bottom = $4 }
-  NR == 2 { top = $4 }
-  NR > 2 && $4 > top { top = $4 }
-  END { print bottom, top, start }' "$work/sweeps.dat")
+  {
+    if ($6 < bottom) bottom = $6
+    if ($4 < bottom) bottom = $4
+    if ($4 > top) top = $4
+    if ($5 == start) until = $1; else if ($5 > top) top = $5
+  }
+  END { print bottom, top, start, until }' "$work/sweeps.dat")
 [ "$top" -gt "$bottom" ] || top=$((bottom + 1))
 pad=$(((top - bottom) / 12 + 1))
 clipped=
 if [ "$start" -gt $((top + pad)) ]; then
-  clipped="set label 1 'starting matrix: bestQ = $start at sweep 1, above the frame' at graph 0.02, graph 0.95"
+  clipped="set label 1 'starting matrix: bestQ = $start until sweep $until, above the frame' at graph 0.02, graph 0.95"
 fi
 
 {
