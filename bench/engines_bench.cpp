@@ -16,9 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,9 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "search/plain_sweep.hpp"
 #include "search/progress_line.hpp"
-#include "search/sweep_engine.hpp"
 #include "support/engine_run.hpp"
 #include "support/spawn.hpp"
 
@@ -238,12 +233,9 @@ struct StartUp {
 // Wall time of one spawn to its end, in milliseconds; negative when it failed.
 double spawnMs(const char* program) {
     const auto started = std::chrono::steady_clock::now();
-    const pid_t pid = testing::spawnWithAnswers(program, "2 1 1 0\n\n");
-    int status = 0;
-    const bool ended = pid > 0 && waitpid(pid, &status, 0) == pid;
+    const int status = testing::exitStatusOf(testing::spawnWithAnswers(program, "2 1 1 0\n\n"));
     const double ms = static_cast<double>(nanosSince(started)) / 1e6;
-    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return ms;
+    return status == 0 ? ms : -1;
 }
 
 StartUp measureStartUp(std::int32_t runs) {
@@ -261,65 +253,11 @@ StartUp measureStartUp(std::int32_t runs) {
     return StartUp{true, runs, median(program), median(empty)};
 }
 
-// A child process: its arguments (the program first), its environment, the text
-// on its standard input (written through a pipe before it starts, so it must fit
-// in the pipe's buffer, as answers do) and its standard output on the descriptor
-// out. Returns its process id, or -1 when it could not be started.
-pid_t startProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   const std::string& input, int out) {
-    int in[2];
-    if (pipe(in) != 0) return -1;
-    const bool written =
-        write(in[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
-    close(in[1]);
-    std::vector<std::string> texts(args);
-    texts.insert(texts.end(), env.begin(), env.end());
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-        (k < args.size() ? argv : envp).push_back(texts[k].data());
-    }
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, in[0]);
-    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-    pid_t pid = -1;
-    const bool spawned =
-        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    return written && spawned ? pid : -1;
-}
-
-// Whether the process ran to its end and exited with 0.
-bool endedWell(pid_t pid) {
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
-
 // The environment of this process as it is.
 std::vector<std::string> ownEnvironment() {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
     return env;
-}
-
-// Reads the descriptor to its end, handing each piece read to take.
-template <typename Take>
-void readToEnd(int fd, Take take) {
-    char piece[1 << 16];
-    for (;;) {
-        const ssize_t n = read(fd, piece, sizeof piece);
-        if (n > 0) {
-            take(piece, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            return;
-        }
-    }
 }
 
 // Runs the program with the arguments to its end and returns its standard output;
@@ -329,11 +267,11 @@ std::string outputOf(const std::vector<std::string>& args, bool& ok) {
     int out[2];
     ok = false;
     if (pipe(out) != 0) return text;
-    const pid_t pid = startProcess(args, ownEnvironment(), "", out[1]);
+    const pid_t pid = testing::spawnProgram({args, "", testing::SpawnInput::text, out[1]});
     close(out[1]);
-    readToEnd(out[0], [&](const char* piece, std::size_t n) { text.append(piece, n); });
+    text = testing::readAll(out[0]);
     close(out[0]);
-    ok = endedWell(pid);
+    ok = testing::exitStatusOf(pid) == 0;
     return text;
 }
 
@@ -425,14 +363,15 @@ struct OutputPrint {
 double timedRun(const char* program, const std::string& answers,
                 const std::vector<std::string>& env, OutputPrint* print) {
     int out[2] = {-1, -1};
-    if (print != nullptr ? pipe(out) != 0 : (out[1] = open("/dev/null", O_WRONLY)) < 0) return -1;
+    if (print != nullptr && pipe(out) != 0) return -1;
     const auto started = std::chrono::steady_clock::now();
-    const pid_t pid = startProcess({program}, env, answers, out[1]);
-    close(out[1]);
+    const pid_t pid =
+        testing::spawnProgram({{program}, answers, testing::SpawnInput::text, out[1], -1, &env});
+    if (out[1] >= 0) close(out[1]);
     if (print != nullptr) {
         // FNV-1a over the bytes.
         *print = OutputPrint{14695981039346656037ull, 0};
-        readToEnd(out[0], [&](const char* piece, std::size_t n) {
+        testing::readToEnd(out[0], [&](const char* piece, std::size_t n) {
             for (std::size_t k = 0; k < n; ++k) {
                 print->hash =
                     (print->hash ^ static_cast<unsigned char>(piece[k])) * 1099511628211ull;
@@ -441,7 +380,7 @@ double timedRun(const char* program, const std::string& answers,
         });
         close(out[0]);
     }
-    const bool ok = endedWell(pid);
+    const bool ok = testing::exitStatusOf(pid) == 0;
     const double ms = static_cast<double>(nanosSince(started)) / 1e6;
     return ok ? ms : -1;
 }
@@ -566,9 +505,8 @@ void row(Table& table, const std::string& measure, const char* unit, const std::
          const std::string& note) {
     std::string mark;
     if (!note.empty()) {
-        const auto same = std::find(table.notes.begin(), table.notes.end(), note);
-        if (same == table.notes.end()) table.notes.push_back(note);
-        const auto number = std::find(table.notes.begin(), table.notes.end(), note);
+        auto number = std::find(table.notes.begin(), table.notes.end(), note);
+        if (number == table.notes.end()) number = table.notes.insert(number, note);
         mark = noteMark(static_cast<std::size_t>(number - table.notes.begin()) + 1);
     }
     table.rows.push_back({measure, unit, shape, a, b, ratio, mark});
@@ -681,6 +619,12 @@ void sideBySideRows(Table& table, const ProcessResults& processes) {
     }
 }
 
+// A path other than the one in use that this processor runs: its rows are
+// counted, and shown, at full size only. The counting and the table ask the same.
+bool otherPathHere(SweepPath path) {
+    return processorRunsSweepPath(path) && path != pathInUse().path;
+}
+
 // The rows that the bounds spared a check, of those they judged, on the path in
 // use at every shape and on the other paths at full size.
 void rejectionRows(Table& table, const ProcessResults& processes) {
@@ -708,9 +652,7 @@ void rejectionRows(Table& table, const ProcessResults& processes) {
         one(inUse, kShapes[k], processes.rowsInUse[k]);
         if (&kShapes[k] != &kFullSize) continue;
         for (std::size_t p = 0; p < std::size(kSweepPaths); ++p) {
-            if (!processorRunsSweepPath(kSweepPaths[p].path) ||
-                kSweepPaths[p].path == pathInUse().path)
-                continue;
+            if (!otherPathHere(kSweepPaths[p].path)) continue;
             one(kSweepPaths[p].name, kFullSize, processes.fullSizeRowsOnPath[p]);
         }
     }
@@ -865,8 +807,7 @@ int main(int argc, char** argv) {
         processes.rowsInUse[k] = countRows(pathInUse().name, kShapes[k]);
     }
     for (std::size_t p = 0; p < std::size(kSweepPaths); ++p) {
-        if (!processorRunsSweepPath(kSweepPaths[p].path) || kSweepPaths[p].path == pathInUse().path)
-            continue;
+        if (!otherPathHere(kSweepPaths[p].path)) continue;
         processes.fullSizeRowsOnPath[p] = countRows(kSweepPaths[p].name, kFullSize);
     }
     processes.whyNoBefore = whyNoBefore();

@@ -55,8 +55,7 @@ int main(int argc, char** argv) {
     auto search = testing::prepareRun(v, b, u, sweeps);
     seedRandom(1);
     startSearch(*search);
-    // Only the sweeps are counted, not the set-up.
-    rowCheckCounts = RowCheckCounts{};
+    // The counts start at 0, and only sweeps add to them.
     std::int64_t ran = 0;
     while (runSweepWith(*search, sink, path->sweep)) ++ran;
     std::fclose(sink);
