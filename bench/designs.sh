@@ -96,13 +96,16 @@ done | xargs -P "$jobs" -L 1 bash -c 'run_one "$@" '"$limit"' "'"$program"'" "'"
 # The table: per design its block size k, replication r and index lambda (from
 # v, b and u: r = u / v, k = u / b, lambda = r (k - 1) / (v - 1)), the bound, and
 # one cell per seed.
-{
+# This run's results, a line per design with its seeds' results side by side;
+# a DESIGN_OUT kept from other runs may hold more.
+results() {
   for design in $designs; do
     IFS=, read -r v b u <<<"$design"
     for seed in $seeds; do cat "$out/$v-$b-$u-seed$seed.result"; done | tr '\n' ' '
     echo
   done
-} | awk -v limit="$limit" -v seeds="$seeds" '
+}
+results | awk -v limit="$limit" -v seeds="$seeds" '
   BEGIN {
     n = split(seeds, s, " ")
     printf "| %-13s | %-10s | %4s |", "v, b, u", "k, r, lam", "Q*"
@@ -131,7 +134,7 @@ echo "limit of $limit s came first, the best Q found (Q* stands in its column) a
 echo "in brackets."
 
 # A run that did not come to its report (killed, or failed) spoils the table.
-broken=$(cat "$out"/*.result | awk '$10 != 1' | wc -l)
+broken=$(results | awk '{ for (i = 10; i <= NF; i += 10) if ($i != 1) n++ } END { print n + 0 }')
 if [ "$broken" -ne 0 ]; then
   echo "designs: $broken runs did not come to the end of their report (see the outputs in $out)" >&2
   exit 1
