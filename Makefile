@@ -135,29 +135,26 @@ fuzz:
 # (fuzz-run/NAME/new) and the committed ones are merged into it (-merge=1 keeps
 # only inputs that add coverage), outside the FUZZ_TIME seconds. The timed run
 # replays that corpus before it fuzzes, and libFuzzer counts the replay in its
-# time; so the replay is timed first, on its own (-runs=0 replays and stops), and
-# the timed run is given FUZZ_TIME seconds more than that, to fuzz for FUZZ_TIME
-# seconds whatever the corpus has grown to. Its new inputs go to
-# fuzz-run/NAME/new. An input
-# that fails is kept in fuzz-run/NAME/artifacts, and the whole logs in
-# fuzz-run/NAME/merge.log, replay.log and fuzz.log. Only the summary is shown unless a run fails.
+# time; the merge, which replays every input the corpus keeps and more, is timed,
+# and the timed run is given FUZZ_TIME seconds more than that, to fuzz for at
+# least FUZZ_TIME seconds whatever the corpus has grown to. Its new inputs go to
+# fuzz-run/NAME/new. An input that fails is kept in fuzz-run/NAME/artifacts, and
+# the whole logs in fuzz-run/NAME/merge.log and fuzz.log. Only the summary is
+# shown unless a run fails.
 FUZZERS = dialogue engine
 FUZZ_DIR = $(SANITIZE_BUILD)/fuzz-run
 fuzz-run:
 	@for name in $(FUZZERS); do \
 	  dir=$(FUZZ_DIR)/$$name; fuzzer=$(SANITIZE_BUILD)/fuzz/veldrim_$${name}_fuzzer; \
 	  mkdir -p $$dir/corpus $$dir/new $$dir/artifacts; rm -rf $$dir/merged; mkdir $$dir/merged; \
+	  start=$$(date +%s); \
 	  $$fuzzer -merge=1 -timeout=30 -artifact_prefix=$$dir/artifacts/ \
 	    $$dir/merged $$dir/corpus $$dir/new fuzz/$${name}_corpus >$$dir/merge.log 2>&1 \
 	    || { tail -n 60 $$dir/merge.log; echo "merging the corpus failed; see $$dir"; exit 1; }; \
-	  rm -rf $$dir/corpus $$dir/new; mv $$dir/merged $$dir/corpus; mkdir $$dir/new; \
-	  start=$$(date +%s); \
-	  $$fuzzer -runs=0 -timeout=30 -artifact_prefix=$$dir/artifacts/ $$dir/new $$dir/corpus \
-	    >$$dir/replay.log 2>&1 \
-	    || { tail -n 60 $$dir/replay.log; echo "replaying the corpus failed; see $$dir"; exit 1; }; \
 	  replay=$$(( $$(date +%s) - start )); \
+	  rm -rf $$dir/corpus $$dir/new; mv $$dir/merged $$dir/corpus; mkdir $$dir/new; \
 	  echo "fuzzing the $$name for $(FUZZ_TIME) s after replaying its $$(ls $$dir/corpus | wc -l)" \
-	    "kept inputs (about $$replay s)"; \
+	    "kept inputs (at most $$replay s)"; \
 	  $$fuzzer -max_total_time=$$(( $(FUZZ_TIME) + replay )) -timeout=30 \
 	    -print_final_stats=1 -artifact_prefix=$$dir/artifacts/ \
 	    $$dir/new $$dir/corpus >$$dir/fuzz.log 2>&1 \
