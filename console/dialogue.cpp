@@ -34,10 +34,13 @@ AnswersEnd ask(std::FILE* in, std::FILE* out, const char* prompt, std::int64_t l
         errno = 0;
         const AnswerRead result = readAnswer(in, read, last, start);
         start = ReadStart::anywhere;
+        // A read that failed anywhere in the answer fails it, whatever was read
+        // before: a number may have been cut short.
+        if (std::ferror(in) != 0) {
+            cause = errno;
+            return AnswersEnd::readError;
+        }
         switch (result) {
-            case AnswerRead::readError:
-                cause = errno;
-                return AnswersEnd::readError;
             case AnswerRead::endOfInput:
                 return AnswersEnd::endOfInput;
             case AnswerRead::notANumber:
@@ -92,7 +95,6 @@ AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar, ReadSta
         c = skipByteOrderMark(in, partial);
         if (partial) {
             lastChar = c;
-            if (c == EOF && std::ferror(in) != 0) return AnswerRead::readError;
             return AnswerRead::notANumber;
         }
     } else {
@@ -105,7 +107,7 @@ AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar, ReadSta
         c = std::getc(in);
     }
     lastChar = c;
-    if (c == EOF) return std::ferror(in) != 0 ? AnswerRead::readError : AnswerRead::endOfInput;
+    if (c == EOF) return AnswerRead::endOfInput;
     if (!isDigit(c)) return AnswerRead::notANumber;
 
     // The magnitude is held in 64 bits and stops growing once it is past every
@@ -117,9 +119,7 @@ AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar, ReadSta
         c = std::getc(in);
     }
     // The character after the number is the one "%*c" discards; it is gone already.
-    // A read that failed there fails the answer: the number may have been cut short.
     lastChar = c;
-    if (c == EOF && std::ferror(in) != 0) return AnswerRead::readError;
     const std::int64_t signedValue = negative ? -magnitude : magnitude;
     if (signedValue < INT32_MIN || signedValue > INT32_MAX) return AnswerRead::tooLarge;
     value = static_cast<std::int32_t>(signedValue);

@@ -10,8 +10,7 @@ enum class AnswerRead {
     number,      // a number that fits 32 bits; stored in the value
     tooLarge,    // digits, but beyond the 32-bit range; the value is not set
     notANumber,  // no digit where the number should start, after an optional sign
-    endOfInput,  // input ended before a number was found
-    readError,   // reading failed; errno holds the cause the failed read left
+    endOfInput,  // input ended (or a read failed) before a number was found
 };
 
 // Where a read begins. At the very start of the input a UTF-8 byte-order mark
@@ -24,8 +23,8 @@ enum class ReadStart { anywhere, startOfInput };
 // more character, whatever it is, leaving the rest pending. Unlike scanf it never
 // overflows: a number too large for 32 bits is reported as such. lastChar receives
 // the character read last (EOF at the end of input), so that the caller knows
-// whether the line has already ended. A failed read (the stream's error indicator
-// set) is told apart from the end of input, wherever in the answer it happens.
+// whether the line has already ended. A failed read ends the answer as the end of
+// input does; the caller tells the two apart by the stream's error indicator.
 AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar,
                       ReadStart start = ReadStart::anywhere);
 
