@@ -253,7 +253,7 @@ TEST(ReportReader, BadInputIsRefusedWithItsMessage) {
     binary[small.find("it=") + 4] = '\0';
 
     const BadInput cases[] = {
-        {"an empty file", "", 0, "the file is empty"},
+        {"an empty file", "", 0, "the input is empty"},
         {"a run that ended before its search",
          smallHead.substr(0, smallHead.find("diss(")) +
              "\nveldrim: input ended before all four answers were given\n",
@@ -261,7 +261,7 @@ TEST(ReportReader, BadInputIsRefusedWithItsMessage) {
         {"a run cut before its report", small.substr(0, small.find("\n\n", small.find("it="))), 0,
          "no report: the output ends after the diss line of line 5"},
         {"a report cut short in a row line", cut(full, at + 74), rowTenLine,
-         "line holds 37 of 100 cells"},
+         "row 10 holds 37 of its 100 cells"},
         {"a report cut short at a line end", cut(full, at), rowTenLine - 1,
          "the report is cut short: the output ends after 9 of its 75 row lines"},
         {"a report cut before its exit prompt", cut(full, full.rfind("Press")), 0,
@@ -282,7 +282,9 @@ TEST(ReportReader, BadInputIsRefusedWithItsMessage) {
         EXPECT_EQ(r.read.outcome, ReadOutcome::unreadable) << c.name;
         EXPECT_EQ(std::string(r.read.message).substr(0, std::string(c.says).size()), c.says)
             << c.name << ": " << r.read.message;
-        if (c.line != 0) EXPECT_EQ(r.read.line, c.line) << c.name << ": " << r.read.message;
+        if (c.line != 0) {
+            EXPECT_EQ(r.read.line, c.line) << c.name << ": " << r.read.message;
+        }
     }
 }
 

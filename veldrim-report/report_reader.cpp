@@ -265,7 +265,8 @@ bool takeRowLine(Reader& r, SavedReport& report, std::int32_t k, std::int32_t& c
                           "cell %d of row %d reads \"%.2s\"; a cell is 0 or 1", c + 1, k + 1,
                           t + at);
         } else {
-            std::snprintf(r.result->message, kMessageCapacity, "line holds %d of %d cells", c, b);
+            std::snprintf(r.result->message, kMessageCapacity, "row %d holds %d of its %d cells",
+                          k + 1, c, b);
         }
         fail(r, ReadOutcome::unreadable, s.number);
         return false;
@@ -274,7 +275,7 @@ bool takeRowLine(Reader& r, SavedReport& report, std::int32_t k, std::int32_t& c
     if (n < 2 * b + 4 || !readField(t + 2 * b, 4, rowSum)) {
         if (c > b) {
             std::snprintf(r.result->message, kMessageCapacity,
-                          "line holds more than the %d cells of the diss line", b);
+                          "row %d holds more than the %d cells of the diss line", k + 1, b);
         } else {
             std::snprintf(r.result->message, kMessageCapacity,
                           "the sum of row %d cannot be read after its %d cells", k + 1, b);
@@ -445,7 +446,7 @@ void endOfInput(Reader& r, const SavedReport& report) {
     switch (r.stage) {
         case Stage::noRun:
             std::snprintf(result.message, kMessageCapacity,
-                          s.bytes == 0 ? "the file is empty"
+                          s.bytes == 0 ? "the input is empty"
                                        : "no report: no diss line, so the run ended before its "
                                          "search");
             break;
