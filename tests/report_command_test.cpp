@@ -118,6 +118,12 @@ TEST(ReportCommand, StatusAndVerdict) {
         {"holds, as blocks", {"-b", "-"}, run, 0, "", ""},
         {"does not hold", {}, changed, 1, "", ""},
         {"does not hold, in a form", {"--csv", "incidence"}, changed, 1, "", ""},
+        {"a picture that cannot be written",
+         {"--png", "no-such-folder/design.png"},
+         run,
+         2,
+         "standard input: the report holds",
+         "veldrim-report: no-such-folder/design.png: cannot be written: "},
         {"no run at all",
          {},
          "hello\n",
@@ -142,7 +148,8 @@ TEST(ReportCommand, StatusAndVerdict) {
             continue;
         }
         EXPECT_TRUE(startsWith(o.out, c.out)) << c.name << ": " << o.out;
-        EXPECT_TRUE(c.err.empty() ? o.err.empty() : o.err == c.err) << c.name << ": " << o.err;
+        EXPECT_TRUE(c.err.empty() ? o.err.empty() : startsWith(o.err, c.err))
+            << c.name << ": " << o.err;
         if (c.status == 0 && c.args.size() == 2) {
             // Five rows in three blocks: three lines of rows.
             EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 3) << o.out;

@@ -1,7 +1,9 @@
 #include "veldrim-report/design_picture.hpp"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #if !defined(_WIN32)
 #include <sys/wait.h>
@@ -59,13 +61,22 @@ void writePlots(std::FILE* gp, std::int32_t v, std::int32_t b, const ValueCounts
 bool drawPicture(const char* png, const char* table, const IncidenceMatrix& cells,
                  const DesignFigures& figures, std::int32_t v, std::int32_t b,
                  char (&message)[kMessageCapacity]) {
+    // A file that cannot be written is named with its cause before gnuplot starts.
+    std::FILE* image = std::fopen(png, "wb");
+    if (image == nullptr) {
+        std::snprintf(message, kMessageCapacity, "cannot be written: %s", std::strerror(errno));
+        return false;
+    }
+    std::fclose(image);
 #if defined(_WIN32)
     std::FILE* gp = _popen("gnuplot", "w");
 #else
     // A gnuplot that is missing, or that stops early, closes the pipe: its status
     // says so, where the signal of a write to a closed pipe would end this command.
     std::signal(SIGPIPE, SIG_IGN);
-    std::FILE* gp = popen("gnuplot", "w");
+    // The shell says nothing of a gnuplot that is not there; its status, 127,
+    // says it for this command.
+    std::FILE* gp = popen("command -v gnuplot >/dev/null 2>&1 || exit 127; exec gnuplot", "w");
 #endif
     if (gp == nullptr) {
         std::snprintf(message, kMessageCapacity, "gnuplot cannot be started");
