@@ -273,6 +273,7 @@ TEST(ReportReader, BadInputIsRefusedWithItsMessage) {
         {"u out of range", "diss(5,3,16) 0\n", 1, "diss(5,3,16) 0: answers out of range (u is"},
         {"a negative u", "diss(5,3,-1) 0\n", 1, "diss(5,3,-1) 0: answers out of range (u is"},
         {"a diss line of another shape", "diss(5,3) 0\n", 1, "a diss line that is not"},
+        {"a diss line with a leading zero", "diss(05,3,9) 0\n", 1, "a diss line that is not"},
         {"a binary byte in a run", binary, 6, "byte 0x00 at character 5: a binary file"},
         {"a compressed file", std::string("\x1f\x8b\x08\x00\x00\x00", 6), 1,
          "byte 0x1f at character 1: a binary file"},
@@ -331,6 +332,61 @@ TEST(ReportReader, OutputsAroundTheReportAreReadAsTheRunPrintedThem) {
         EXPECT_EQ(saved.v, c.v) << c.name;
         EXPECT_EQ(firstDifferentLine(reprinted(), reportTextOf(run)), "") << c.name;
     }
+}
+
+// Real runs damaged at random, a byte or a line at a time, thousands of times:
+// whatever the damage, a report said to hold is the one in the file, printed as
+// its cells print it, and its v, b and u are those of the file's diss line.
+TEST(ReportReader, DamageAtRandomNeverGivesAnotherDesign) {
+    const char* const answers[] = {"5 3 9 40", "13 13 52 100", "9 17 51 30"};
+    // A fixed linear congruential sequence (Knuth's MMIX constants), so that a
+    // failure repeats; the case names the damage and its number.
+    std::uint64_t state = 7;
+    const auto next = [&state](std::size_t below) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::size_t>((state >> 33) % below);
+    };
+    const char kBytes[] = " 0123456789-x\n";
+    std::int32_t held = 0;
+    std::int32_t refused = 0;
+    for (const char* a : answers) {
+        const std::string out = runOf(a, 3);
+        for (std::int32_t n = 0; n < 1500; ++n) {
+            std::string text = out;
+            const std::size_t at = next(text.size());
+            const std::size_t kind = next(4);
+            if (kind == 0) {
+                text[at] = kBytes[next(sizeof kBytes - 1)];
+            } else if (kind == 1) {
+                text.erase(at, 1);
+            } else {
+                // A whole line dropped (kind 2) or doubled (kind 3).
+                const std::size_t start = text.rfind('\n', at) + 1;
+                const std::size_t end = text.find('\n', at) + 1;
+                if (kind == 2) {
+                    text.erase(start, end - start);
+                } else {
+                    text.insert(start, text.substr(start, end - start));
+                }
+            }
+            const Reading r = readText(text);
+            const auto tag = ::testing::Message() << a << ", damage " << n << " (kind " << kind
+                                                  << " at byte " << at << ")";
+            if (r.read.outcome != ReadOutcome::whole || !r.verdict.holds) {
+                ++refused;
+                continue;
+            }
+            ++held;
+            EXPECT_NE(text.find(reprinted()), std::string::npos) << tag;
+            const std::string diss = "\ndiss(" + std::to_string(saved.v) + "," +
+                                     std::to_string(saved.b) + "," + std::to_string(saved.u) + ") ";
+            EXPECT_NE(text.find(diss), std::string::npos) << tag;
+        }
+    }
+    // Most damage falls in the report and is caught; some falls in the progress
+    // lines, the banner or the dialogue, which the report does not rest on.
+    EXPECT_GT(refused, 1000);
+    EXPECT_GT(held, 100);
 }
 
 }  // namespace

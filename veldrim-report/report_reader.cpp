@@ -146,25 +146,27 @@ bool equals(const char* text, std::int32_t length, const char* word) {
            std::memcmp(text, word, static_cast<std::size_t>(length)) == 0;
 }
 
-// A decimal number right-aligned in the width characters at text: blanks, an
-// optional minus and at least one digit, filling the width. Values of more than
-// nine digits are not read.
-bool readField(const char* text, std::int32_t width, std::int32_t& value) {
+// A decimal number in the length characters at text, exactly as "%*d" with the
+// given field width prints it: right-aligned, without leading zeros, filling the
+// field or wider than it. Values of more than nine digits are not read.
+bool readField(const char* text, std::int32_t length, std::int32_t width, std::int32_t& value) {
     std::int32_t i = 0;
-    while (i < width && text[i] == ' ') ++i;
+    while (i < length && text[i] == ' ') ++i;
     bool negative = false;
-    if (i < width && text[i] == '-') {
+    if (i < length && text[i] == '-') {
         negative = true;
         ++i;
     }
-    if (i == width || width - i > 9) return false;
+    if (i == length || length - i > 9) return false;
     std::int32_t x = 0;
-    for (; i < width; ++i) {
+    for (; i < length; ++i) {
         if (!isDigit(text[i])) return false;
         x = x * 10 + (text[i] - '0');
     }
     value = negative ? -x : x;
-    return true;
+    char printed[24];
+    const int n = std::snprintf(printed, sizeof printed, "%*d", static_cast<int>(width), value);
+    return n == length && std::memcmp(printed, text, static_cast<std::size_t>(length)) == 0;
 }
 
 // An optionally signed decimal integer at text[i], which must fit 32 bits; i
@@ -198,7 +200,13 @@ void takeDissLine(Reader& r, SavedReport& report) {
                  startsWith(s.line + i, s.length - i, after[f]);
         i += static_cast<std::int32_t>(std::strlen(after[f]));
     }
-    if (!shaped || i != s.length) {
+    // The line as the run prints it, no leading zeros nor signs of its own.
+    char printed[80];
+    const int n = std::snprintf(printed, sizeof printed, "diss(%lld,%lld,%lld) %lld",
+                                static_cast<long long>(field[0]), static_cast<long long>(field[1]),
+                                static_cast<long long>(field[2]), static_cast<long long>(field[3]));
+    if (!shaped || i != s.length || n != s.length ||
+        std::memcmp(printed, s.line, static_cast<std::size_t>(n)) != 0) {
         std::snprintf(r.result->message, kMessageCapacity,
                       "a diss line that is not \"diss(v,b,u) Q*\"");
         fail(r, ReadOutcome::unreadable, s.number);
@@ -260,7 +268,7 @@ bool takeRowLine(Reader& r, SavedReport& report, std::int32_t k, std::int32_t& c
         // (the row sum's blanks, the end of the line) ends the cells early.
         const std::int32_t at = 2 * c;
         std::int32_t x = 0;
-        if (at + 1 < n && readField(t + at, 2, x)) {
+        if (at + 1 < n && readField(t + at, 2, 2, x)) {
             std::snprintf(r.result->message, kMessageCapacity,
                           "cell %d of row %d reads \"%.2s\"; a cell is 0 or 1", c + 1, k + 1,
                           t + at);
@@ -272,7 +280,7 @@ bool takeRowLine(Reader& r, SavedReport& report, std::int32_t k, std::int32_t& c
         return false;
     }
     std::int32_t rowSum = 0;
-    if (n < 2 * b + 4 || !readField(t + 2 * b, 4, rowSum)) {
+    if (n < 2 * b + 4 || !readField(t + 2 * b, 4, 4, rowSum)) {
         if (c > b) {
             std::snprintf(r.result->message, kMessageCapacity,
                           "row %d holds more than the %d cells of the diss line", k + 1, b);
@@ -330,9 +338,9 @@ bool readSumsLine(const LineSource& s, SavedReport& report) {
     const std::int32_t b = report.b;
     if (s.length < 2 * b + 1) return false;
     for (std::int32_t j = 0; j < b; ++j) {
-        if (!readField(s.line + 2 * j, 2, report.printedColumnSum[j])) return false;
+        if (!readField(s.line + 2 * j, 2, 2, report.printedColumnSum[j])) return false;
     }
-    return readField(s.line + 2 * b, s.length - 2 * b, report.printedTotal);
+    return readField(s.line + 2 * b, s.length - 2 * b, 8, report.printedTotal);
 }
 
 // A line of the report (Stage::rows up to Stage::end).
