@@ -154,9 +154,9 @@ void writeSummary(std::FILE* out, const DesignFigures& figures, std::int32_t v, 
             add(text,
                 "It is a balanced incomplete block design, (v, b, r, k, lambda) = (%d, %d, %d, "
                 "%d, %d): every row is in %d blocks, every block holds %d rows, and every two "
-                "rows meet in %d.",
+                "rows meet in %d %s.",
                 v, b, rows.smallest, columns.smallest, pairs.smallest, rows.smallest,
-                columns.smallest, pairs.smallest);
+                columns.smallest, pairs.smallest, pairs.smallest == 1 ? "block" : "blocks");
             break;
         case DesignKind::meetsBound: {
             add(text, "It meets the bound but is not a balanced incomplete block design:");
@@ -185,8 +185,8 @@ void writeSummary(std::FILE* out, const DesignFigures& figures, std::int32_t v, 
         }
         case DesignKind::missesBound:
             add(text,
-                "It misses the bound by %d: at the bound every concurrence would be %d or %d "
-                "(%d pairs at %d), if a matrix of these answers can get there; it is not a "
+                "It misses the bound by %d: at the bound, which a matrix of these answers need "
+                "not reach, every concurrence would be %d or %d (%d pairs at %d). It is not a "
                 "balanced incomplete block design.",
                 figures.Q - bound.qStar, bound.concurrenceFloor, bound.concurrenceFloor + 1,
                 bound.concurrenceExtra, bound.concurrenceFloor + 1);

@@ -128,6 +128,7 @@ struct Reader {
     ReadResult* result;  // the outcome, set at the first fault of the run
 };
 
+// Ends the run's reading at a fault, whose message the caller has written.
 void fail(Reader& r, ReadOutcome outcome, std::int64_t line) {
     r.stage = Stage::failed;
     r.result->outcome = outcome;
