@@ -181,7 +181,7 @@ TEST(ReportCommand, WhatTheDesignIs) {
           "It meets the bound but is not a balanced incomplete block design: its blocks hold "
           "fewer than two\nrows.\n"}},
         {"2 1 2 3",
-         {"design        v = 2 rows, b = 1 columns, u = 2 ones\n",
+         {"design        v = 2 rows, b = 1 column, u = 2 ones\n",
           "block sizes   2 in the one column\n", "concurrences  1 in the one pair of rows\n",
           "every block holds every row."}},
     };

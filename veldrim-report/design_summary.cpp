@@ -127,7 +127,8 @@ void writeSummary(std::FILE* out, const DesignFigures& figures, std::int32_t v, 
     static Text text;
 
     text.length = 0;
-    add(text, "v = %d rows, b = %d columns, u = %d ones", v, b, u);
+    add(text, "v = %d rows, b = %d %s, u = %d %s", v, b, b == 1 ? "column" : "columns", u,
+        u == 1 ? "one" : "ones");
     writeEntry(out, "design", text);
     text.length = 0;
     addCounts(text, rows, "row", "rows", "every row");
