@@ -18,7 +18,7 @@ SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE
 .PHONY: run test build clean bench compare check fuzz fuzz-run install test-gcc test-clang \
   test-aarch64 test-windows format-check
 
-# The program alone, not the tests. What a fresh machine lacks is installed
+# The program and veldrim-report, not the tests. What a fresh machine lacks is installed
 # first. One line says that it is building when there is anything to build, and
 # nothing is printed when all is up to date (Ninja's dry run says "no work to do";
 # nothing in the build reads a directory at configure time, which would make
@@ -27,10 +27,10 @@ SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE
 build:
 	@bash .ci/install-deps base
 	@mkdir -p $(BUILD)
-	@[ -f $(BUILD)/build.ninja ] && cmake --build $(BUILD) --target veldrim -- -n 2>/dev/null \
+	@[ -f $(BUILD)/build.ninja ] && cmake --build $(BUILD) --target veldrim veldrim-report -- -n 2>/dev/null \
 	  | grep -q '^ninja: no work to do' || echo "Building veldrim in $(BUILD)/ ..."
 	@{ cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) && cmake --build $(BUILD) --target veldrim; } >$(BUILD)/build.log 2>&1 \
+	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) && cmake --build $(BUILD) --target veldrim veldrim-report; } >$(BUILD)/build.log 2>&1 \
 	  || { cat $(BUILD)/build.log >&2; echo "The build failed (log: $(BUILD)/build.log)." >&2; exit 1; }
 
 run: build
@@ -163,7 +163,8 @@ fuzz-run:
 	    $$dir/fuzz.log; \
 	done
 
-# The program and its manual page under PREFIX (bin/, share/man/man1/).
+# The program and veldrim-report with their manual pages under PREFIX (bin/,
+# share/man/man1/).
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 

@@ -1,5 +1,6 @@
 # Installs the build in BUILD_DIR under a fresh PREFIX and checks what lands
-# there: the program, which runs, and its manual page.
+# there: the program, which runs, and veldrim-report beside it, which reads the
+# program's output, with their manual pages.
 # In a cross build the program runs under EMULATOR, given by the build.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -21,5 +22,22 @@ if(NOT EXISTS ${page})
 endif()
 file(STRINGS ${page} title LIMIT_COUNT 1)
 if(NOT title MATCHES "^\\.TH VELDRIM 1 ")
+  message(FATAL_ERROR "${page} does not start as a section 1 page: ${title}")
+endif()
+
+# veldrim-report beside the program: it reads what the installed program wrote.
+file(WRITE ${PREFIX}/run.txt "${out}")
+execute_process(COMMAND ${EMULATOR} ${PREFIX}/bin/${REPORT_NAME} ${PREFIX}/run.txt
+  OUTPUT_VARIABLE said
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT said MATCHES "the report holds")
+  message(FATAL_ERROR "the installed veldrim-report ran wrong (status ${status}):\n${said}")
+endif()
+set(page ${PREFIX}/share/man/man1/veldrim-report.1)
+if(NOT EXISTS ${page})
+  message(FATAL_ERROR "no manual page at ${page}")
+endif()
+file(STRINGS ${page} title LIMIT_COUNT 1)
+if(NOT title MATCHES "^\\.TH VELDRIM-REPORT 1 ")
   message(FATAL_ERROR "${page} does not start as a section 1 page: ${title}")
 endif()
