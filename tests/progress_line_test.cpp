@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "search/search_loop.hpp"
 #include "support/engine_run.hpp"
@@ -54,6 +55,40 @@ TEST(ProgressLine, LongestLineFitsAndMatches) {
     const std::string line = byPrintf(f);
     EXPECT_EQ(static_cast<std::int32_t>(line.size()), kProgressLineCapacity);
     EXPECT_EQ(byHand(f), line);
+}
+
+// Every value from -1100 to 1100 (both sides of the tables of 0 .. 99 and
+// 0 .. 999, and every padded negative), each side of every power of ten up to
+// both ends of the 32-bit range, and 20000 values spread over the whole range,
+// in every one of the six fields.
+TEST(ProgressLine, WholeRangesInEveryFieldAsPrintfWritesThem) {
+    std::vector<std::int32_t> values;
+    for (std::int32_t x = -1100; x <= 1100; ++x) values.push_back(x);
+    for (std::int64_t power = 10; power <= 1'000'000'000; power *= 10) {
+        for (const std::int64_t x : {power - 1, power, power + 1}) {
+            values.push_back(static_cast<std::int32_t>(x));
+            values.push_back(static_cast<std::int32_t>(-x));
+        }
+    }
+    values.insert(values.end(), {INT_MAX, INT_MAX - 1, INT_MIN, INT_MIN + 1});
+    std::uint32_t state = 12345;
+    for (std::int32_t k = 0; k < 20000; ++k) {
+        state = state * 1664525u + 1013904223u;
+        values.push_back(static_cast<std::int32_t>(state));
+    }
+    for (std::int32_t field = 0; field < 6; ++field) {
+        for (const std::int32_t value : values) {
+            std::int32_t f[6] = {12, 3, 4, 59, 110, 55};
+            f[field] = value;
+            const std::string hand = byHand(f);
+            const std::string printed = byPrintf(f);
+            if (hand != printed) {
+                ADD_FAILURE() << "field " << field << ", value " << value << ": \"" << hand
+                              << "\" against \"" << printed << "\"";
+                return;
+            }
+        }
+    }
 }
 
 // When the line is flushed, given the clock readings kept in the run state,
