@@ -1,3 +1,54 @@
+// The progress line: its text, written by hand, and the pacing of its flushes.
+//
+// 1. What a person sees. On a terminal the C library writes each line out as it
+//    is written (a terminal's output is line-buffered; on Windows each write to a
+//    console is shown at once), so every line is on the screen as soon as its
+//    sweep ends, whatever the pacing decides, and a flush there finds nothing left
+//    to write. The pacing matters only where the output is fully buffered, to a
+//    pipe or a file: there whoever reads it sees the lines arrive in blocks, one
+//    at each flush and one whenever the buffer fills, which the pacing does not
+//    touch. At each reading of the clock the pacing flushes when
+//      (a) a tenth of a second has passed since the last flush (kFlushInterval),
+//          so that no line waits long unseen; or
+//      (b) 20 ms or more have passed since the reading before (kSlowSweeps), so
+//          that the line of a slow sweep is seen at once rather than a slow
+//          sweep later.
+//    (c) Either way a flush comes at least 20 ms after the one before: the last
+//    flush was made at a reading no later than the last reading. So fast sweeps
+//    still write in large blocks.
+//
+// 2. Fewer readings. The clock was read after every line. A reading costs some
+//    20 ns, more under a library that wraps the clock: 10 to 12 % of a whole run
+//    at 5 x 6, where a sweep takes some 350 ns, measured side by side. Now it
+//    is read after every k-th line, k = sweepsPerReading, and the tests (a) and
+//    (b) are the same; (b) measures the k sweeps since the last reading. With
+//    k = 1 this is the rule that read after every sweep, reading for reading and
+//    flush for flush. With k > 1 the one change is that a test that would come
+//    true at a sweep's end is made at the end of its stride, at most k - 1 sweeps
+//    later, and (c) holds as before.
+//
+// 3. The stride. At every reading, k is set from the pace just measured: the
+//    sweeps that take kReadingSpanNanos = 50 µs at that pace, rounded down, and
+//    from 1 to kMaxSweepsPerReading = 32 (sweepsBetweenReadings). So
+//    - where a sweep takes more than 25 µs (from 50 x 60 up; at 30 x 40 a sweep
+//      takes some 28 µs, and k is 1 or 2), k stays 1 and nothing changes at all;
+//    - where sweeps are faster, a flush comes at most the rest of a stride late,
+//      under 50 µs at the pace measured: 2000 times less than (a), 400 times less
+//      than (b), and some 300 times less than one frame of a screen (16 ms), so
+//      that no reader can tell the two rules apart. 32 sweeps between readings
+//      make a reading cost under 1 ns a sweep (0.3 % at 5 x 6), and keep k
+//      within 32 sweeps of any change of pace.
+//
+// 4. When the pace falls within a stride. A stride planned for 50 µs can take
+//    far longer: a slow sweep among fast ones, or the process stopped or starved.
+//    If one of its sweeps took 20 ms or more, the rule that read every sweep
+//    flushed at that sweep's end; (b), tested over the stride, flushes at the
+//    stride's end, at most k - 1 sweeps later. If 20 ms or more passed without
+//    any one sweep taking that long, which takes several stalls of milliseconds
+//    within 32 sweeps of microseconds, (b) flushes where the old rule would have
+//    waited for (a): those lines are seen sooner, never later, and (c) holds.
+//    Either way the next stride is one sweep (32 x 50 µs / 20 ms < 1), and k
+//    grows back only as fast sweeps are measured again.
 #include "search/progress_line.hpp"
 
 #include <cassert>
@@ -9,9 +60,11 @@ namespace veldrim {
 namespace {
 
 constexpr std::int64_t kFlushInterval = 100'000'000;  // a tenth of a second
-// A sweep that took this long is likely followed by one as long, so its line is
-// flushed at once rather than left waiting for the next one.
-constexpr std::int64_t kSlowSweep = 20'000'000;
+// Sweeps that took this long are likely followed by others as long, so their
+// lines are flushed at once rather than left waiting for the next reading.
+constexpr std::int64_t kSlowSweeps = 20'000'000;
+static_assert(kMaxSweepsPerReading * kReadingSpanNanos < kSlowSweeps,
+              "a stride that took 20 ms is followed by a stride of one sweep");
 
 // Copies the fixed text, whose length the compiler knows, without its zero.
 template <std::size_t N>
@@ -133,7 +186,26 @@ std::int32_t formatProgressLine(char* line, std::int32_t it, std::int32_t updts,
 
 void startPacing(ProgressPacing& pacing) {
     pacing.lastFlushNanos = steadyNanos();
-    pacing.sweepStartNanos = pacing.lastFlushNanos;
+    pacing.lastReadingNanos = pacing.lastFlushNanos;
+    pacing.sweepsPerReading = 1;
+    pacing.linesToReading = 1;
+}
+
+std::int32_t sweepsBetweenReadings(std::int32_t sweeps, std::int64_t elapsed) {
+    const std::int64_t span = elapsed > 0 ? elapsed : 1;
+    const std::int64_t k = static_cast<std::int64_t>(sweeps) * kReadingSpanNanos / span;
+    if (k < 1) return 1;
+    return k > kMaxSweepsPerReading ? kMaxSweepsPerReading : static_cast<std::int32_t>(k);
+}
+
+bool paceAtReading(ProgressPacing& pacing, std::int64_t now) {
+    const std::int64_t elapsed = now - pacing.lastReadingNanos;
+    const bool flush = now - pacing.lastFlushNanos >= kFlushInterval || elapsed >= kSlowSweeps;
+    if (flush) pacing.lastFlushNanos = now;
+    pacing.sweepsPerReading = sweepsBetweenReadings(pacing.sweepsPerReading, elapsed);
+    pacing.linesToReading = pacing.sweepsPerReading;
+    pacing.lastReadingNanos = now;
+    return flush;
 }
 
 void writeProgressLine(const RunState& s, ProgressPacing& pacing, std::FILE* out) {
@@ -141,13 +213,8 @@ void writeProgressLine(const RunState& s, ProgressPacing& pacing, std::FILE* out
     const std::int32_t length =
         formatProgressLine(line, s.it, s.updts, s.nmins, s.Q, s.bestQ, s.bound.qStar);
     std::fwrite(line, 1, static_cast<std::size_t>(length), out);
-    const std::int64_t now = steadyNanos();
-    if (now - pacing.lastFlushNanos >= kFlushInterval ||
-        now - pacing.sweepStartNanos >= kSlowSweep) {
-        std::fflush(out);
-        pacing.lastFlushNanos = now;
-    }
-    pacing.sweepStartNanos = now;
+    if (!readingDue(pacing)) return;
+    if (paceAtReading(pacing, steadyNanos())) std::fflush(out);
 }
 
 }  // namespace veldrim
