@@ -30,12 +30,14 @@
 // 3. The stride. At every reading, k is set from the pace just measured: the
 //    sweeps that take kReadingSpanNanos = 50 µs at that pace, rounded down, and
 //    from 1 to kMaxSweepsPerReading = 32 (sweepsBetweenReadings). So
-//    - where a sweep takes more than 25 µs (from 50 x 60 up; at 30 x 40 a sweep
-//      takes some 28 µs, and k is 1 or 2), k stays 1 and nothing changes at all;
-//    - where sweeps are faster, a flush comes at most the rest of a stride late,
-//      under 50 µs at the pace measured: 2000 times less than (a), 400 times less
-//      than (b), and some 300 times less than one frame of a screen (16 ms), so
-//      that no reader can tell the two rules apart. 32 sweeps between readings
+//    - where a sweep takes more than 25 µs, k stays 1 and nothing changes at all:
+//      at full size every sweep is read (make bench counts the readings per
+//      sweep: 1.00), at 50 x 60 most (0.79), at 30 x 40 fewer (0.39);
+//    - where sweeps are faster (0.03 readings a sweep at 10 x 15 and at 5 x 6),
+//      a flush comes at most the rest of a stride late, under 50 µs at the pace
+//      measured: 2000 times less than (a), 400 times less than (b), and some 300
+//      times less than one frame of a screen (16 ms), so that no reader can tell
+//      the two rules apart. 32 sweeps between readings
 //      make a reading cost under 1 ns a sweep (0.3 % at 5 x 6), and keep k
 //      within 32 sweeps of any change of pace.
 //
