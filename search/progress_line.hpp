@@ -28,9 +28,8 @@ inline constexpr std::int64_t kReadingSpanNanos = 50'000;
 struct ProgressPacing {
     std::int64_t lastFlushNanos;    // when the progress output was last flushed
     std::int64_t lastReadingNanos;  // the last reading: when the sweeps since began
-    std::int32_t
-        sweepsPerReading;         // sweeps from one reading to the next, 1 .. kMaxSweepsPerReading
-    std::int32_t linesToReading;  // lines still to write before the next reading, >= 1
+    std::int32_t sweepsPerReading;  // the stride: sweeps from one reading to the next, 1 to 32
+    std::int32_t linesToReading;    // lines still to write before the next reading, >= 1
 };
 
 // Reads the clock once just before the search: the reading counts as the last

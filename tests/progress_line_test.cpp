@@ -225,10 +225,10 @@ const TimelineCase kTimelines[] = {
 
 // What a person watching a pipe or a file can tell: when blocks of lines arrive.
 // Where sweeps take over 25 µs the flushes are the same, flush for flush; where
-// they are faster, each flush keeps to the same rule within one stride: no line
-// waits more than a tenth of a second and a stride, the line of a sweep of 20 ms
-// or more is flushed within the stride's other sweeps, and two flushes are 20 ms
-// apart at least. And the clock is read far less often.
+// they are faster, each flush keeps to the same rule within one stride: (a) no
+// line waits more than a tenth of a second and a stride, (b) the line of a sweep
+// of 20 ms or more is flushed within the stride's other sweeps, and (c) two
+// flushes are 20 ms apart at least. And the clock is read far less often.
 TEST(ProgressLine, FlushesComeWhenReadingEverySweepWouldMakeThemWithinAStride) {
     for (const TimelineCase& c : kTimelines) {
         std::vector<std::int64_t> ends;
@@ -244,39 +244,38 @@ TEST(ProgressLine, FlushesComeWhenReadingEverySweepWouldMakeThemWithinAStride) {
             continue;
         }
         EXPECT_LT(now.readings * 8, old.readings) << c.name;
-        // The longest that the sweeps of any stride of 32 take on this timeline.
+        // The longest that any 32 sweeps in a row take on this timeline: what a
+        // flush may come later than the rule says.
         std::int64_t longestStride = 0;
         for (std::size_t n = 0; n < ends.size(); ++n) {
-            const std::size_t first = n >= 32 ? n - 32 : 0;
-            longestStride = std::max(longestStride, ends[n] - (n >= 32 ? ends[first] : 0));
+            longestStride = std::max(longestStride, ends[n] - (n >= 32 ? ends[n - 32] : 0));
         }
-        std::int64_t lastFlush = 0;
-        std::size_t next = 0;  // the first flush after the line under test
-        for (std::size_t n = 0; n < ends.size(); ++n) {
-            while (next < now.after.size() && now.after[next] < static_cast<std::int32_t>(n + 1)) {
-                lastFlush = now.at[next];
-                ++next;
-            }
-            const std::int64_t sweep = ends[n] - (n > 0 ? ends[n - 1] : 0);
-            // Past the last flush the timeline's end stands for the next one (the
-            // end of a search flushes whatever is left).
-            const bool flushFollows = next < now.after.size();
-            const std::int64_t waited = (flushFollows ? now.at[next] : ends.back()) - ends[n];
-            if (ends[n] - lastFlush + waited > 100 * kMilli + longestStride && waited > 0 &&
-                flushFollows) {
-                ADD_FAILURE() << c.name << ": line " << n + 1 << " waited " << waited
-                              << " ns after " << ends[n] - lastFlush << " ns since a flush";
+        // (c) and (a): two flushes are 20 ms apart at least, and a tenth of a second
+        // and a stride at most; the timeline's end, where a search flushes what is
+        // left, counts as a last flush.
+        std::vector<std::int64_t> at = now.at;
+        at.insert(at.begin(), 0);
+        at.push_back(ends.back());
+        for (std::size_t k = 1; k < at.size(); ++k) {
+            const std::int64_t gap = at[k] - at[k - 1];
+            if ((gap < 20 * kMilli && k + 1 < at.size()) || gap > 100 * kMilli + longestStride) {
+                ADD_FAILURE() << c.name << ": flush " << k << " came " << gap
+                              << " ns after the one before";
                 break;
             }
+        }
+        // (b): the line of a sweep of 20 ms or more is flushed within 31 lines.
+        std::size_t next = 0;
+        for (std::size_t n = 0; n < ends.size(); ++n) {
+            const auto line = static_cast<std::int32_t>(n + 1);
+            while (next < now.after.size() && now.after[next] < line) ++next;
+            const std::int64_t sweep = ends[n] - (n > 0 ? ends[n - 1] : 0);
             if (sweep >= 20 * kMilli &&
-                (!flushFollows || now.after[next] - static_cast<std::int32_t>(n + 1) >= 32)) {
-                ADD_FAILURE() << c.name << ": the slow sweep " << n + 1
+                (next == now.after.size() || now.after[next] - line >= kMaxSweepsPerReading)) {
+                ADD_FAILURE() << c.name << ": the slow sweep " << line
                               << " was not flushed within 31 lines after it";
                 break;
             }
-        }
-        for (std::size_t k = 1; k < now.at.size(); ++k) {
-            EXPECT_GE(now.at[k] - now.at[k - 1], 20 * kMilli) << c.name << ", flush " << k;
         }
         // As many flushes as reading every sweep makes, within one.
         EXPECT_LE(std::abs(static_cast<std::int64_t>(now.at.size()) -
