@@ -94,6 +94,7 @@ struct Result {
     std::uint32_t generator;
     SweepKind restart;
     SweepKind ordinary;
+    std::int64_t readings;  // sweeps after whose progress line the clock was read
 };
 
 double median(std::vector<double> x) {
@@ -129,6 +130,12 @@ void announce(const std::string& name) {
     std::fprintf(stderr, "measuring %s ...\n", name.c_str());
 }
 
+// 1 when the progress line just written was followed by a reading of the clock:
+// a reading starts a new stride, all of whose lines are still to come.
+std::int64_t readAfterLine(const ProgressPacing& pacing) {
+    return pacing.linesToReading == pacing.sweepsPerReading ? 1 : 0;
+}
+
 // One seeded search of the shape over the given sweeps per iteration, the set-up
 // untimed. With byKind, each sweep is timed on its own and counted by kind; the two
 // clock readings this adds are some 40 ns a sweep.
@@ -155,10 +162,14 @@ void searchBench(benchmark::State& state, std::string name, Shape shape, std::in
                 kind.moves += s->run.updts;
                 ++kind.sweeps;
                 ++r.sweeps;
+                r.readings += readAfterLine(s->pacing);
                 fromStart = s->run.updts == 0;
             }
         } else {
-            while (runSweepWith(*s, sink, sweep)) ++r.sweeps;
+            while (runSweepWith(*s, sink, sweep)) {
+                ++r.sweeps;
+                r.readings += readAfterLine(s->pacing);
+            }
         }
         const std::int64_t nanos = nanosSince(started);
         r.nanos += nanos;
@@ -699,6 +710,18 @@ void printResults(const Results& results, const ProcessResults& processes) {
     }
 
     sideBySideRows(table, processes);
+
+    // How often the progress line's pacing read the clock, in the searches above.
+    for (std::size_t k = 0; k < std::size(kShapes); ++k) {
+        const Shape& shape = kShapes[k];
+        const Result& r =
+            &shape == &kFullSize && inUseResult != nullptr ? *inUseResult : results.fast[k];
+        if (!r.ran || r.sweeps == 0) continue;
+        row(table, "clock readings", "per sweep", shapeCell(shape, sweepsPerSearch(r)),
+            number(static_cast<double>(r.readings) / static_cast<double>(r.sweeps), "%.3f"), "", "",
+            "readings of the clock after the progress lines, over the sweeps of the searches timed "
+            "above (fast, the path in use); 1 reads it after every line");
+    }
     rejectionRows(table, processes);
 
     // Paths at full size: each path that runs, against the one in use.
@@ -760,7 +783,8 @@ void printResults(const Results& results, const ProcessResults& processes) {
                                  static_cast<double>(results.lineFormatted.sweeps);
         row(table, "line by hand / fprintf", "ns/line", "", figure(byHand), figure(formatted),
             figure(byHand / formatted),
-            "the progress line to /dev/null with its flush rule; one clock reading against two");
+            "the progress line to /dev/null with its flush rule: a reading of the clock after "
+            "every stride of lines against two readings a line");
     }
     if (startUp.ran) {
         row(table, "start-up / empty program", "ms", "2 1 1 0, no sweep", figure(startUp.programMs),
