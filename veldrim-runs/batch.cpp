@@ -1,0 +1,256 @@
+#include "veldrim-runs/batch.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "veldrim-runs/search_output.hpp"
+#include "veldrim-runs/seed_clock.hpp"
+#include "veldrim-runs/status_line.hpp"
+
+extern char** environ;
+
+namespace veldrim::runs {
+
+namespace {
+
+// The job GNU parallel runs for each seed, on this machine or on another: a POSIX
+// shell that answers the program's four questions and its exit prompt, starts its
+// clock at the seed's second through libfaketime, and marks on standard error
+// where and when it ran and how the program ended. The shell catches SIGINT and
+// does nothing with it, so that an interrupt of the job's process group stops only
+// the program, which reports, and the end mark is still written. The program is
+// the one of this machine where the same path exists, else the veldrim on PATH.
+// Arguments: the seed, its clock, the four answers, the program.
+constexpr const char* kJobScript = R"job(trap : INT
+echo "veldrim-runs: start ${PARALLEL_SSHLOGIN:-:} $(date +%s.%N)" >&2
+lib=
+for c in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 \
+  /usr/local/lib/faketime/libfaketime.so.1; do
+  if [ -f "$c" ]; then lib=$c; break; fi
+done
+p=$4
+[ -x "$p" ] || p=veldrim
+if [ -z "$lib" ]; then
+  echo "veldrim-runs: libfaketime is not installed on $(hostname)" >&2
+  st=127
+else
+  printf '%s\n\n' "$3" | LD_PRELOAD=$lib FAKETIME="@$2" TZ=UTC0 FAKETIME_DONT_FAKE_MONOTONIC=1 "$p"
+  st=$?
+fi
+echo "veldrim-runs: end $st $(date +%s.%N)" >&2
+exit "$st"
+)job";
+
+std::atomic<int> interruptsReceived{0};
+void countInterrupt(int) { interruptsReceived.fetch_add(1); }
+
+// The first and the last bytes of a file (all of it when it is short).
+bool readEnds(const std::string& path, std::size_t headBytes, std::size_t tailBytes,
+              std::string& head, std::string& tail) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::size_t>(in.tellg());
+    head.assign(std::min(size, headBytes), '\0');
+    in.seekg(0);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    const std::size_t tailSize = std::min(size, tailBytes);
+    tail.assign(tailSize, '\0');
+    in.seekg(static_cast<std::streamoff>(size - tailSize));
+    in.read(tail.data(), static_cast<std::streamsize>(tailSize));
+    return true;
+}
+
+std::string wholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The watch over one search.
+struct Watch {
+    JobRecord job;
+    SearchOutput out;
+    std::optional<std::int32_t> runningBestQ;
+};
+
+// parallel names its files after the template DIR/seed-{1}.txt: the output, and
+// beside it .err and .seq.
+std::string parallelErrorPath(const std::string& dir, std::uint32_t seed) {
+    return outputPath(dir, seed) + ".err";
+}
+
+std::vector<std::string> parallelArguments(const BatchPlan& plan) {
+    const Options& o = plan.options;
+    std::vector<std::string> args = {plan.parallel, "--will-cite", "--jobs", std::to_string(o.jobs),
+                                     // SIGINT first, as Ctrl-C stops a search; a search
+                                     // ends within a sweep (well under a second at full
+                                     // size), so that what follows is for a stuck one.
+                                     "--termseq", "INT,30000,TERM,2000,KILL,25", "--results",
+                                     plan.dir + "/seed-{1}.txt"};
+    if (o.timeLimit > 0) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%.3f", o.timeLimit);
+        args.insert(args.end(), {"--timeout", limit});
+    }
+    for (const auto& login : o.sshLogins) args.insert(args.end(), {"--sshlogin", login});
+    for (const auto& file : o.sshLoginFiles) args.insert(args.end(), {"--sshloginfile", file});
+    if (!o.sshLogins.empty() || !o.sshLoginFiles.empty()) args.push_back("--filter-hosts");
+    const std::string answers = std::to_string(o.v) + ' ' + std::to_string(o.b) + ' ' +
+                                std::to_string(o.u) + ' ' + std::to_string(o.Niter);
+    args.insert(args.end(), {"-q", "sh", "-c", kJobScript, "veldrim-runs-job", "{1}", "{2}",
+                             answers, plan.program, ":::"});
+    for (const auto seed : plan.seeds) args.push_back(std::to_string(seed));
+    args.push_back(":::+");
+    for (const auto seed : plan.seeds) args.push_back(clockOfSeed(seed));
+    return args;
+}
+
+}  // namespace
+
+std::string outputPath(const std::string& dir, std::uint32_t seed) {
+    return dir + "/seed-" + std::to_string(seed) + ".txt";
+}
+
+std::string errorPath(const std::string& dir, std::uint32_t seed) {
+    return dir + "/seed-" + std::to_string(seed) + ".err";
+}
+
+BatchResult runBatch(const BatchPlan& plan, std::FILE* statusStream) {
+    const Options& o = plan.options;
+    BatchResult result;
+    result.events.timeLimit = o.timeLimit;
+
+    struct sigaction onInterrupt {};
+    onInterrupt.sa_handler = countInterrupt;
+    sigemptyset(&onInterrupt.sa_mask);
+    struct sigaction before {};
+    interruptsReceived = 0;
+    sigaction(SIGINT, &onInterrupt, &before);
+
+    // parallel in a process group of its own: a Ctrl-C at the terminal reaches this
+    // command alone, which passes it on once, and parallel passes it to each job's
+    // group. Two interrupts would end a search without its report. SIGINT is set
+    // to its default in parallel, even where this command was started with it
+    // ignored, so that the stops reach it.
+    const auto args = parallelArguments(plan);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setpgroup(&attr, 0);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    const std::string log = plan.dir + "/parallel.log";
+    posix_spawn_file_actions_addopen(&files, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, plan.parallel.c_str(), &files, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attr);
+
+    std::vector<Watch> watches(plan.seeds.size());
+    const auto started = std::chrono::steady_clock::now();
+    const bool terminal = isatty(fileno(statusStream)) != 0;
+    std::string lastShown;
+    int forwarded = 0;
+    bool parallelEnded = spawned != 0;
+    if (spawned != 0)
+        std::fprintf(statusStream, "veldrim-runs: cannot start %s: %s\n", plan.parallel.c_str(),
+                     std::strerror(spawned));
+
+    while (true) {
+        if (!parallelEnded) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) parallelEnded = true;
+        }
+        // The last scan comes after parallel has ended, when every output is final.
+        BatchProgress progress;
+        for (std::size_t i = 0; i < plan.seeds.size(); ++i) {
+            Watch& w = watches[i];
+            const auto seed = plan.seeds[i];
+            if (!w.job.ended) {
+                w.job = parseJobRecord(wholeFile(parallelErrorPath(plan.dir, seed)));
+                std::string head, tail;
+                if (w.job.ended || parallelEnded) {
+                    if (readEnds(outputPath(plan.dir, seed), kOutputHeadBytes, kOutputTailBytes,
+                                 head, tail))
+                        w.out = parseSearchOutput(head, tail, o.b);
+                    w.runningBestQ = w.out.reportQ ? w.out.reportQ : w.out.lastBestQ;
+                } else if (w.job.started && readEnds(outputPath(plan.dir, seed), kOutputHeadBytes,
+                                                     4096, head, tail)) {
+                    w.runningBestQ = lastProgressBestQ(tail);
+                    if (!w.out.qStar) w.out = parseSearchOutput(head, "", o.b);
+                }
+                if (w.job.ended && w.out.optimal && !o.all && !result.events.boundStop &&
+                    !parallelEnded) {
+                    result.events.boundStop = true;
+                    kill(pid, SIGINT);
+                }
+            }
+            if (w.job.ended) {
+                ++progress.done;
+            } else if (w.job.started) {
+                ++progress.running;
+            } else {
+                ++progress.left;
+            }
+            if (w.runningBestQ && (!progress.bestQ || *w.runningBestQ < *progress.bestQ)) {
+                progress.bestQ = w.runningBestQ;
+                progress.bestSeed = seed;
+                progress.qStar = w.out.qStar;
+            }
+        }
+        const int interrupts = interruptsReceived.load();
+        if (interrupts > 0) result.events.ctrlC = true;
+        for (; forwarded < interrupts && !parallelEnded; ++forwarded) kill(pid, SIGINT);
+
+        progress.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const std::string line = statusLine(progress);
+        if (terminal) {
+            std::fprintf(statusStream, "\r%s\033[K", line.c_str());
+            if (parallelEnded) std::fputc('\n', statusStream);
+            std::fflush(statusStream);
+        } else {
+            // Redirected, a line is written when the counts or the best change, and
+            // at the end.
+            const std::string counts = line.substr(0, line.rfind(';'));
+            if (counts != lastShown || parallelEnded) {
+                std::fprintf(statusStream, "%s\n", line.c_str());
+                lastShown = counts;
+            }
+        }
+        if (parallelEnded) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    sigaction(SIGINT, &before, nullptr);
+
+    for (std::size_t i = 0; i < plan.seeds.size(); ++i) {
+        const auto seed = plan.seeds[i];
+        result.rows.push_back(classifySearch(seed, watches[i].job, watches[i].out, result.events));
+        // The program's own lines and the job's marks, under the output's name.
+        std::rename(parallelErrorPath(plan.dir, seed).c_str(), errorPath(plan.dir, seed).c_str());
+        std::remove((outputPath(plan.dir, seed) + ".seq").c_str());
+    }
+    return result;
+}
+
+}  // namespace veldrim::runs
