@@ -49,10 +49,12 @@ TEST(RunsSearchOutput, TellsOutputsCutShortAndTotalsThatTouchTheSums) {
 
 TEST(RunsSearchOutput, ReadsTheJobsMarks) {
     const JobRecord r = parseJobRecord(
-        "veldrim-runs: start ssh -p 22 box 100.25\nveldrim: interrupted: the search stopped after "
+        "veldrim-runs: start ssh -p 22 box 4321 100.25\nveldrim: interrupted: the search stopped "
+        "after "
         "sweep 4\nveldrim-runs: end 0 103.75\n");
     EXPECT_TRUE(r.started);
     EXPECT_EQ(r.host, "ssh -p 22 box");
+    EXPECT_EQ(r.group, 4321);
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.status, 0);
     EXPECT_DOUBLE_EQ(r.endTime - r.startTime, 3.5);
@@ -76,7 +78,7 @@ struct EndingCase {
     const char* name;
     JobRecord job;
     SearchOutput out;
-    BatchEvents events;
+    StopReason stop;
     const char* ending;
     bool failed;
 };
@@ -85,40 +87,36 @@ TEST(RunsSummary, ClassifiesEveryWayASearchEnds) {
     const SearchOutput whole{0, 50, 3, 3, false, true};
     const SearchOutput met{0, 50, 0, 0, true, true};
     const SearchOutput cut{0, 50, 3, std::nullopt, false, false};
-    const JobRecord normal{true, ":", 10, true, 0, 12, false};
-    const JobRecord stoppedJob{true, ":", 10, true, 0, 12, true};
+    const JobRecord normal{true, ":", 7, 10, true, 0, 12, false};
+    const JobRecord stoppedJob{true, ":", 7, 10, true, 0, 12, true};
+    const JobRecord status1{true, ":", 7, 10, true, 1, 12, false};
+    const JobRecord segfault{true, ":", 7, 10, true, 139, 12, false};
+    const JobRecord noEnd{true, ":", 7, 10, false, 0, 0, false};
+    const auto none = StopReason::none;
     const EndingCase cases[] = {
-        {"met the bound", normal, met, {}, "bound", false},
-        {"budget spent", normal, whole, {}, "sweeps spent", false},
-        {"time limit", stoppedJob, whole, {false, false, 2}, "time limit", false},
-        {"stopped by another",
-         stoppedJob,
-         whole,
-         {true, false, 60},
-         "stopped, another met the bound",
-         false},
-        {"stopped at its own limit", stoppedJob, whole, {true, false, 1.5}, "time limit", false},
-        {"ctrl-c", stoppedJob, whole, {true, true, 0}, "interrupted", false},
-        {"status of its own",
-         {true, ":", 10, true, 1, 12, false},
-         whole,
-         {},
-         "failed, status 1",
-         true},
-        {"report cut short", normal, cut, {}, "failed, status 0", true},
-        {"segfault", {true, ":", 10, true, 139, 12, false}, cut, {}, "signal SIGSEGV", true},
-        {"job killed around it", {true, ":", 10, false, 0, 0, false}, cut, {}, "killed", true},
-        {"never started", {}, {}, {}, "not started", false},
+        {"met the bound", normal, met, none, "bound", false},
+        {"met the bound as the stop came", normal, met, StopReason::bound, "bound", false},
+        {"budget spent", normal, whole, none, "sweeps spent", false},
+        {"time limit", stoppedJob, whole, StopReason::timeLimit, "time limit", false},
+        {"stopped", stoppedJob, whole, StopReason::bound, "stopped, another met the bound", false},
+        {"ctrl-c", stoppedJob, whole, StopReason::ctrlC, "interrupted", false},
+        {"interrupted from outside", stoppedJob, whole, none, "interrupted", false},
+        {"status of its own", status1, whole, none, "failed, status 1", true},
+        {"report cut short", normal, cut, none, "failed, status 0", true},
+        {"segfault", segfault, cut, none, "signal SIGSEGV", true},
+        {"job killed around it", noEnd, cut, none, "killed", true},
+        {"never started", {}, {}, none, "not started", false},
     };
     for (const auto& c : cases) {
-        const SearchRow row = classifySearch(5, c.job, c.out, c.events);
+        const SearchRow row = classifySearch(5, c.job, c.out, c.stop);
         EXPECT_EQ(endingText(row), c.ending) << c.name;
         EXPECT_EQ(searchFailed(row.ending), c.failed) << c.name;
     }
-    const SearchRow remote = classifySearch(5, {true, "box", 1, true, 0, 2.5, false}, whole, {});
+    const SearchRow remote =
+        classifySearch(5, {true, "box", 7, 1, true, 0, 2.5, false}, whole, none);
     EXPECT_EQ(remote.host, "box");
     EXPECT_DOUBLE_EQ(remote.seconds, 1.5);
-    EXPECT_EQ(classifySearch(5, normal, whole, {}).host, "local");
+    EXPECT_EQ(classifySearch(5, normal, whole, none).host, "local");
 }
 
 SearchRow row(std::uint32_t seed, std::optional<std::int32_t> bestQ, std::int32_t sweeps,

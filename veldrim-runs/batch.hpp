@@ -22,7 +22,7 @@ struct BatchPlan {
 // What the batch left: a row per seed, in the order of the seeds.
 struct BatchResult {
     std::vector<SearchRow> rows;
-    BatchEvents events;
+    bool ctrlC = false;  // Ctrl-C came
 };
 
 // The output files of the search with this seed.
@@ -31,11 +31,12 @@ std::string errorPath(const std::string& dir, std::uint32_t seed);
 
 // Runs the searches through GNU parallel, in a process group of its own, and
 // watches their outputs: a status line on statusStream (rewritten in place when
-// it is a terminal), the stop of every other search once one meets the bound
-// (unless --all), and Ctrl-C passed on as one interrupt. Every search is stopped
-// by SIGINT (parallel's termination sequence starts with it, for the time limit
-// as for the stops), so that each reports its best matrix. Returns once parallel
-// has ended and every output is final.
+// it is a terminal), each search's time limit, the stop of every other search
+// once one meets the bound (unless --all), and Ctrl-C. Each stop is one SIGINT to
+// the search's own process group where it runs, so that it reports its best
+// matrix; a batch stopped by the bound or Ctrl-C starts no further search (SIGHUP
+// to parallel), and a second Ctrl-C has parallel end every search itself. Returns
+// once parallel has ended and every output is final.
 BatchResult runBatch(const BatchPlan& plan, std::FILE* statusStream);
 
 }  // namespace veldrim::runs

@@ -239,10 +239,10 @@ int runCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                      plan.dir.c_str());
     }
     if (std::fflush(out) != 0) written = false;
-    if (status == 1 || (!batch.events.ctrlC && !best))
+    if (status == 1 || (!batch.ctrlC && !best))
         std::fprintf(err, "veldrim-runs: GNU parallel's own messages are in %s/parallel.log\n",
                      plan.dir.c_str());
-    if (batch.events.ctrlC) return 130;
+    if (batch.ctrlC) return 130;
     if (!written) return 1;
     return status;
 }

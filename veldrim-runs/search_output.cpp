@@ -97,12 +97,18 @@ JobRecord parseJobRecord(std::string_view err) {
     constexpr std::string_view end = "veldrim-runs: end ";
     for (const auto line : linesOf(err)) {
         if (line.rfind(start, 0) == 0) {
+            // The login may hold blanks (an ssh command of its own); the last two
+            // words are the group and the time.
             const auto rest = line.substr(start.size());
-            const auto space = rest.rfind(' ');
-            if (space == std::string_view::npos) continue;
+            const auto timeAt = rest.rfind(' ');
+            if (timeAt == std::string_view::npos || timeAt == 0) continue;
+            const auto groupAt = rest.rfind(' ', timeAt - 1);
+            if (groupAt == std::string_view::npos) continue;
             r.started = true;
-            r.host = std::string(rest.substr(0, space));
-            r.startTime = std::strtod(std::string(rest.substr(space + 1)).c_str(), nullptr);
+            r.host = std::string(rest.substr(0, groupAt));
+            r.group = std::strtoll(
+                std::string(rest.substr(groupAt + 1, timeAt - groupAt - 1)).c_str(), nullptr, 10);
+            r.startTime = std::strtod(std::string(rest.substr(timeAt + 1)).c_str(), nullptr);
         } else if (line.rfind(end, 0) == 0) {
             const auto rest = line.substr(end.size());
             const auto space = rest.find(' ');

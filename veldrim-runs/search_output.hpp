@@ -40,6 +40,7 @@ std::optional<std::int32_t> lastProgressBestQ(std::string_view tail);
 struct JobRecord {
     bool started = false;
     std::string host;      // the login GNU parallel ran it through; ":" is this machine
+    long long group = 0;   // the job's process group on that machine
     double startTime = 0;  // seconds of that machine's clock
     bool ended = false;
     int status = 0;
@@ -48,7 +49,7 @@ struct JobRecord {
 };
 
 // The marks the job writes, each on a line of its own:
-//   veldrim-runs: start HOST SECONDS
+//   veldrim-runs: start HOST GROUP SECONDS
 //   veldrim-runs: end STATUS SECONDS
 JobRecord parseJobRecord(std::string_view err);
 

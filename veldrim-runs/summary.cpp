@@ -7,7 +7,7 @@
 namespace veldrim::runs {
 
 SearchRow classifySearch(std::uint32_t seed, const JobRecord& job, const SearchOutput& out,
-                         const BatchEvents& events) {
+                         StopReason stop) {
     SearchRow row;
     row.seed = seed;
     if (!job.started) return row;
@@ -32,12 +32,12 @@ SearchRow classifySearch(std::uint32_t seed, const JobRecord& job, const SearchO
         row.ending = Ending::bound;
     } else if (!job.interrupted) {
         row.ending = Ending::budget;
-    } else if (events.ctrlC) {
-        row.ending = Ending::interrupted;
-    } else if (events.boundStop && !(events.timeLimit > 0 && row.seconds >= events.timeLimit)) {
+    } else if (stop == StopReason::timeLimit) {
+        row.ending = Ending::timeLimit;
+    } else if (stop == StopReason::bound) {
         row.ending = Ending::stopped;
     } else {
-        row.ending = Ending::timeLimit;
+        row.ending = Ending::interrupted;
     }
     if (row.ending == Ending::killed || row.ending == Ending::failed) row.hasReport = false;
     return row;

@@ -21,12 +21,9 @@ enum class Ending {
     notStarted,   // the batch ended before its turn came
 };
 
-// What the batch did to its searches, for telling why an interrupted search stopped.
-struct BatchEvents {
-    bool boundStop = false;  // the searches still running were stopped after one met the bound
-    bool ctrlC = false;      // Ctrl-C came
-    double timeLimit = 0;    // the limit per search, 0 for none
-};
+// Why the batch stopped a search, if it did: it tells what an interrupted search
+// was interrupted for.
+enum class StopReason { none, timeLimit, bound, ctrlC };
 
 // One row of the summary.
 struct SearchRow {
@@ -41,9 +38,10 @@ struct SearchRow {
     bool hasReport = false;  // its output is whole: it may be the best
 };
 
-// The row of the search with the given seed, from its job record and its output.
+// The row of the search with the given seed, from its job record, its output and
+// the stop the batch sent it.
 SearchRow classifySearch(std::uint32_t seed, const JobRecord& job, const SearchOutput& out,
-                         const BatchEvents& events);
+                         StopReason stop);
 
 // True for the endings that make the batch's exit status 1: a search that ended
 // with a status of its own, without its report, or by a signal.
