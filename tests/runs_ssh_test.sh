@@ -90,6 +90,12 @@ Host veldrim-test
   UserKnownHostsFile $work/known_hosts
   StrictHostKeyChecking yes
   BatchMode yes
+# Nothing listens on port 1 of the loopback: a login that cannot be reached.
+Host veldrim-down
+  HostName 127.0.0.1
+  Port 1
+  BatchMode yes
+  ConnectTimeout 5
 CONFIG
 echo "[127.0.0.1]:$port $(cat "$work/host_key.pub")" >"$work/known_hosts"
 # GNU parallel takes its ssh command as one word where it checks the logins.
@@ -97,12 +103,16 @@ printf '#!/bin/sh\nexec ssh -F %s "$@"\n' "$work/ssh_config" >"$work/ssh"
 chmod +x "$work/ssh"
 ssh -F "$work/ssh_config" veldrim-test true || fail "cannot log in through the test's sshd"
 
-# Two searches at once on each machine, four in all, each stopped after 2 s.
+# Two searches at once on each machine, four in all, each stopped after 2 s; the
+# login that cannot be reached is left out and named.
 cd "$work"
 status=0
-PARALLEL_SSH=$work/ssh "$runs" -n 4 -j 2 -t 2 -S : -S veldrim-test \
+PARALLEL_SSH=$work/ssh "$runs" -n 4 -j 2 -t 2 -S : -S veldrim-test -S veldrim-down \
   -o out 25 50 200 1000000000 >table 2>status || status=$?
 [ "$status" -eq 0 ] || fail "status $status: $(cat table status out/parallel.log)"
+grep -qxP '\tveldrim-down\tunreachable\t\t\t\t' out/summary.tsv ||
+  fail "the login that cannot be reached is not named: $(cat out/summary.tsv)"
+sed -i '/\tunreachable\t/d' out/summary.tsv
 [ "$(tail -n +2 out/summary.tsv | wc -l)" -eq 4 ] || fail "summary: $(cat out/summary.tsv)"
 hosts=$(tail -n +2 out/summary.tsv | cut -f 2 | sort -u | tr '\n' ,)
 [ "$hosts" = "local,veldrim-test," ] || fail "the hosts are $hosts: $(cat out/summary.tsv)"

@@ -60,6 +60,10 @@ TEST(RunsSearchOutput, ReadsTheJobsMarks) {
     EXPECT_DOUBLE_EQ(r.endTime - r.startTime, 3.5);
     EXPECT_TRUE(r.interrupted);
     EXPECT_FALSE(parseJobRecord("").started);
+    EXPECT_EQ(unreachableLogins("parallel: Warning: Could not figure out number of cpus on a.\n"
+                                "parallel: Warning: Removed bob@far-away.\n"
+                                "parallel: Warning: Removed down.\n"),
+              (std::vector<std::string>{"bob@far-away", "down"}));
 }
 
 TEST(RunsSeedClock, GivesTheSecondOfEachSeedInUtc) {
@@ -131,11 +135,13 @@ SearchRow row(std::uint32_t seed, std::optional<std::int32_t> bestQ, std::int32_
 }
 
 TEST(RunsSummary, RanksByBestQThenSweepsThenSeedWithUnreportedLast) {
-    const auto ranked = rankRows({row(9, 5, 100, true), row(1, 2, 9, false), row(8, 5, 90, true),
-                                  row(3, 5, 90, true), row(2, 7, 1, true), row(0, {}, 0, false)});
+    const auto ranked = rankRows({unreachableRow("down"), row(9, 5, 100, true), row(1, 2, 9, false),
+                                  row(8, 5, 90, true), row(3, 5, 90, true), row(2, 7, 1, true),
+                                  row(0, {}, 0, false)});
     std::vector<std::uint32_t> seeds;
     for (const auto& r : ranked) seeds.push_back(r.seed);
-    EXPECT_EQ(seeds, (std::vector<std::uint32_t>{3, 8, 9, 2, 0, 1}));
+    EXPECT_EQ(seeds, (std::vector<std::uint32_t>{3, 8, 9, 2, 0, 1, 0}));
+    EXPECT_EQ(ranked.back().ending, Ending::unreachable);
 }
 
 TEST(RunsSummary, WritesTheTsvWithItsHeaderAndTheRepeatCommand) {
@@ -156,6 +162,8 @@ TEST(RunsSummary, WritesTheTsvWithItsHeaderAndTheRepeatCommand) {
     const std::string table = summaryTable({r});
     EXPECT_NE(table.find("        42  local                 time limit"), std::string::npos)
         << table;
+    EXPECT_EQ(summaryTsv({unreachableRow("down")}),
+              "seed\thost\tended\tsweeps\tbestQ\tQ*\tseconds\n\tdown\tunreachable\t\t\t\t\n");
 }
 
 TEST(RunsStatusLine, ShowsCountsTheBestAndTheTime) {

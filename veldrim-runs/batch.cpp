@@ -318,6 +318,8 @@ BatchResult runBatch(const BatchPlan& plan, std::FILE* statusStream) {
     for (const pid_t helper : helpers) waitpid(helper, nullptr, 0);
     sigaction(SIGINT, &before, nullptr);
 
+    for (const auto& login : unreachableLogins(wholeFile(log)))
+        result.rows.push_back(unreachableRow(login));
     for (std::size_t i = 0; i < plan.seeds.size(); ++i) {
         const auto seed = plan.seeds[i];
         result.rows.push_back(

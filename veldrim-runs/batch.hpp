@@ -19,7 +19,8 @@ struct BatchPlan {
     std::string parallel;              // GNU parallel
 };
 
-// What the batch left: a row per seed, in the order of the seeds.
+// What the batch left: a row per login that could not be reached, then a row per
+// seed, in the order of the seeds.
 struct BatchResult {
     std::vector<SearchRow> rows;
     bool ctrlC = false;  // Ctrl-C came

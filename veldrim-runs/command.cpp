@@ -227,6 +227,11 @@ int runCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         written = false;
     }
 
+    for (const auto& row : ranked) {
+        if (row.ending == Ending::unreachable)
+            std::fprintf(err, "veldrim-runs: %s could not be reached; its searches ran elsewhere\n",
+                         row.host.c_str());
+    }
     std::fputs(summaryTable(ranked).c_str(), out);
     if (best) {
         const std::string program = best->host == "local" ? plan.program : "veldrim";

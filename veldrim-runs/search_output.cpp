@@ -124,4 +124,14 @@ JobRecord parseJobRecord(std::string_view err) {
     return r;
 }
 
+std::vector<std::string> unreachableLogins(std::string_view parallelLog) {
+    constexpr std::string_view removed = "parallel: Warning: Removed ";
+    std::vector<std::string> logins;
+    for (const auto line : linesOf(parallelLog)) {
+        if (line.rfind(removed, 0) == 0 && line.size() > removed.size() + 1 && line.back() == '.')
+            logins.emplace_back(line.substr(removed.size(), line.size() - removed.size() - 1));
+    }
+    return logins;
+}
+
 }  // namespace veldrim::runs

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veldrim::runs {
 
@@ -52,5 +53,9 @@ struct JobRecord {
 //   veldrim-runs: start HOST GROUP SECONDS
 //   veldrim-runs: end STATUS SECONDS
 JobRecord parseJobRecord(std::string_view err);
+
+// The logins that GNU parallel left out because it could not reach them
+// (--filter-hosts), from its messages: "parallel: Warning: Removed LOGIN."
+std::vector<std::string> unreachableLogins(std::string_view parallelLog);
 
 }  // namespace veldrim::runs

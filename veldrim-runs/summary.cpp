@@ -66,8 +66,17 @@ std::string endingText(const SearchRow& row) {
         }
         case Ending::notStarted:
             return "not started";
+        case Ending::unreachable:
+            return "unreachable";
     }
     return "?";
+}
+
+SearchRow unreachableRow(const std::string& login) {
+    SearchRow row;
+    row.host = login;
+    row.ending = Ending::unreachable;
+    return row;
 }
 
 std::vector<SearchRow> rankRows(std::vector<SearchRow> rows) {
@@ -75,6 +84,9 @@ std::vector<SearchRow> rankRows(std::vector<SearchRow> rows) {
         const bool lRanked = l.hasReport && l.bestQ;
         const bool rRanked = r.hasReport && r.bestQ;
         if (lRanked != rRanked) return lRanked;
+        const bool lLogin = l.ending == Ending::unreachable;
+        const bool rLogin = r.ending == Ending::unreachable;
+        if (lLogin != rLogin) return rLogin;
         if (lRanked) {
             if (*l.bestQ != *r.bestQ) return *l.bestQ < *r.bestQ;
             if (l.sweeps != r.sweeps) return l.sweeps < r.sweeps;
@@ -104,6 +116,10 @@ std::string summaryTsv(const std::vector<SearchRow>& ranked) {
         // A login may hold a tab only by mistake; it would split the row.
         std::string host = row.host;
         std::replace(host.begin(), host.end(), '\t', ' ');
+        if (row.ending == Ending::unreachable) {
+            text += "\t" + host + "\tunreachable\t\t\t\t\n";
+            continue;
+        }
         text += std::to_string(row.seed) + '\t' + host + '\t' + endingText(row) + '\t' +
                 std::to_string(row.sweeps) + '\t' + optionalText(row.bestQ) + '\t' +
                 optionalText(row.qStar) + '\t' +
@@ -120,10 +136,14 @@ std::string summaryTable(const std::vector<SearchRow>& ranked) {
     text += line;
     for (const auto& row : ranked) {
         std::string host = row.host.size() > 20 ? row.host.substr(0, 17) + "..." : row.host;
-        std::snprintf(line, sizeof line, "%10u  %-20s  %-30s  %10d  %6s  %6s  %8s\n", row.seed,
-                      host.c_str(), endingText(row).c_str(), row.sweeps,
-                      optionalText(row.bestQ).c_str(), optionalText(row.qStar).c_str(),
-                      row.ending == Ending::notStarted ? "" : secondsText(row.seconds).c_str());
+        if (row.ending == Ending::unreachable) {
+            std::snprintf(line, sizeof line, "%10s  %-20s  unreachable\n", "", host.c_str());
+        } else {
+            std::snprintf(line, sizeof line, "%10u  %-20s  %-30s  %10d  %6s  %6s  %8s\n", row.seed,
+                          host.c_str(), endingText(row).c_str(), row.sweeps,
+                          optionalText(row.bestQ).c_str(), optionalText(row.qStar).c_str(),
+                          row.ending == Ending::notStarted ? "" : secondsText(row.seconds).c_str());
+        }
         text += line;
     }
     return text;

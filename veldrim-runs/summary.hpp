@@ -19,6 +19,7 @@ enum class Ending {
     failed,       // it ended with a status other than 0, or without its report
     killed,       // a signal ended it
     notStarted,   // the batch ended before its turn came
+    unreachable,  // not a search: a login that could not be reached, whose searches ran elsewhere
 };
 
 // Why the batch stopped a search, if it did: it tells what an interrupted search
@@ -49,6 +50,9 @@ bool searchFailed(Ending ending);
 
 // "bound", "time limit", "status 3", "signal SIGSEGV" and so on: the summary's words.
 std::string endingText(const SearchRow& row);
+
+// The row that names a login that could not be reached.
+SearchRow unreachableRow(const std::string& login);
 
 // The rows best first: searches with their report by the lowest bestQ, then the
 // fewest sweeps, then the lowest seed; then the others by seed.
