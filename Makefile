@@ -24,13 +24,15 @@ SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE
 # nothing in the build reads a directory at configure time, which would make
 # every dry run re-run CMake). When the build fails, its messages are shown on
 # standard error (the whole log stays in the build directory).
+# veldrim-runs is built beside the program where it is built at all (Linux).
+BUILD_TARGETS = veldrim $(if $(filter Linux,$(shell uname -s)),veldrim-runs)
 build:
 	@bash .ci/install-deps base
 	@mkdir -p $(BUILD)
-	@[ -f $(BUILD)/build.ninja ] && cmake --build $(BUILD) --target veldrim -- -n 2>/dev/null \
+	@[ -f $(BUILD)/build.ninja ] && cmake --build $(BUILD) --target $(BUILD_TARGETS) -- -n 2>/dev/null \
 	  | grep -q '^ninja: no work to do' || echo "Building veldrim in $(BUILD)/ ..."
 	@{ cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) && cmake --build $(BUILD) --target veldrim; } >$(BUILD)/build.log 2>&1 \
+	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) && cmake --build $(BUILD) --target $(BUILD_TARGETS); } >$(BUILD)/build.log 2>&1 \
 	  || { cat $(BUILD)/build.log >&2; echo "The build failed (log: $(BUILD)/build.log)." >&2; exit 1; }
 
 run: build
@@ -163,7 +165,8 @@ fuzz-run:
 	    $$dir/fuzz.log; \
 	done
 
-# The program and its manual page under PREFIX (bin/, share/man/man1/).
+# The program and its manual page under PREFIX (bin/, share/man/man1/), with
+# veldrim-runs and its page where it is built.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
