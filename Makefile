@@ -176,7 +176,8 @@ clean:
 	rm -rf $(BUILD_DIRS)
 
 # The program on classical balanced incomplete block designs, run as a user runs
-# it, with the clock fixed at a few seconds (bench/designs.sh): a table of the
+# it, with the clock fixed at a few seconds, through veldrim-runs
+# (bench/designs.sh): a table of the
 # time to " OPTIMAL", or the best Q when the time limit came first. DESIGN_TIME
 # seconds per run (60 by default); DESIGN_SEEDS, DESIGN_JOBS and DESIGNS as the
 # script says. About four minutes on 15 processors.
@@ -184,7 +185,7 @@ DESIGN_TIME ?= 60
 .PHONY: designs plot
 designs: build
 	@bash .ci/install-deps designs
-	@DESIGN_TIME=$(DESIGN_TIME) bash bench/designs.sh $(BUILD)/veldrim
+	@DESIGN_TIME=$(DESIGN_TIME) bash bench/designs.sh $(BUILD)/veldrim-runs
 
 # A picture of a search: make plot RUN=file-with-a-run's-output [PNG=picture.png]
 # draws Q and bestQ per sweep with the line of Q* (doc/plot_search.sh).
