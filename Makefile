@@ -187,6 +187,14 @@ designs: build
 	@bash .ci/install-deps designs
 	@DESIGN_TIME=$(DESIGN_TIME) bash bench/designs.sh $(BUILD)/veldrim-runs
 
+# Many searches side by side through veldrim-runs (bench/runs_scaling.sh): the
+# total sweeps per second of K full-size searches against one, and the time to
+# the first " OPTIMAL" with one search and with one per processor. A few minutes.
+.PHONY: runs-scaling
+runs-scaling: build
+	@bash .ci/install-deps designs
+	@bash bench/runs_scaling.sh $(BUILD)/veldrim-runs
+
 # A picture of a search: make plot RUN=file-with-a-run's-output [PNG=picture.png]
 # draws Q and bestQ per sweep with the line of Q* (doc/plot_search.sh).
 plot:

@@ -96,6 +96,7 @@ TEST(RunsSummary, ClassifiesEveryWayASearchEnds) {
     const JobRecord status1{true, ":", 7, 10, true, 1, 12, false};
     const JobRecord segfault{true, ":", 7, 10, true, 139, 12, false};
     const JobRecord noEnd{true, ":", 7, 10, false, 0, 0, false};
+    const JobRecord sigint{true, ":", 7, 10, true, 130, 12, false};
     const auto none = StopReason::none;
     const EndingCase cases[] = {
         {"met the bound", normal, met, none, "bound", false},
@@ -109,6 +110,9 @@ TEST(RunsSummary, ClassifiesEveryWayASearchEnds) {
         {"report cut short", normal, cut, none, "failed, status 0", true},
         {"segfault", segfault, cut, none, "signal SIGSEGV", true},
         {"job killed around it", noEnd, cut, none, "killed", true},
+        {"stop at the exit prompt", sigint, met, StopReason::bound, "bound", false},
+        {"stop in the report", sigint, cut, StopReason::bound, "signal SIGINT", true},
+        {"ctrl-c from outside at the exit prompt", sigint, met, none, "signal SIGINT", true},
         {"never started", {}, {}, none, "not started", false},
     };
     for (const auto& c : cases) {

@@ -268,7 +268,11 @@ BatchResult runBatch(const BatchPlan& plan, std::FILE* statusStream) {
                     if (!w.out.qStar) w.out = parseSearchOutput(head, "", o.b);
                 }
             }
-            if (w.job.started && !w.job.ended && w.stop == StopReason::none && !parallelEnded) {
+            // A program is interrupted only once it shows a progress line: before its
+            // search, at its questions, an interrupt ends it at once without a report.
+            // Its first sweep takes well under a second even at full size.
+            if (w.job.started && !w.job.ended && w.runningBestQ && w.stop == StopReason::none &&
+                !parallelEnded) {
                 const double ran = std::chrono::duration<double>(now - w.seenAt).count();
                 const StopReason stop = batchStop != StopReason::none ? batchStop
                                         : (o.timeLimit > 0 && ran >= o.timeLimit)

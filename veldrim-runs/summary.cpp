@@ -1,5 +1,7 @@
 #include "veldrim-runs/summary.hpp"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,17 +19,20 @@ SearchRow classifySearch(std::uint32_t seed, const JobRecord& job, const SearchO
     row.bestQ = out.reportQ ? out.reportQ : out.lastBestQ;
     row.hasReport = out.complete;
     if (job.ended) row.seconds = std::max(0.0, job.endTime - job.startTime);
-    // A program that has reported may still end by a signal, as the second Ctrl-C
-    // ends it; a job without its end mark was killed around the program.
+    // A stop that reaches a program after its search, at its exit prompt, ends it
+    // by SIGINT with its report whole: the search ended by itself.
+    int status = job.status;
+    if (status == 128 + SIGINT && out.complete && stop != StopReason::none) status = 0;
+    // A job without its end mark was killed around the program.
     if (!job.ended) {
         row.ending = Ending::killed;
         row.code = 0;
-    } else if (job.status > 128) {
+    } else if (status > 128) {
         row.ending = Ending::killed;
-        row.code = job.status - 128;
-    } else if (job.status != 0 || !out.complete) {
+        row.code = status - 128;
+    } else if (status != 0 || !out.complete) {
         row.ending = Ending::failed;
-        row.code = job.status;
+        row.code = status;
     } else if (out.optimal) {
         row.ending = Ending::bound;
     } else if (!job.interrupted) {
