@@ -320,6 +320,7 @@ BatchResult runBatch(const BatchPlan& plan, std::FILE* statusStream) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     for (const pid_t helper : helpers) waitpid(helper, nullptr, 0);
+    result.boundStop = batchStop == StopReason::bound;
     sigaction(SIGINT, &before, nullptr);
 
     for (const auto& login : unreachableLogins(wholeFile(log)))

@@ -23,7 +23,8 @@ struct BatchPlan {
 // seed, in the order of the seeds.
 struct BatchResult {
     std::vector<SearchRow> rows;
-    bool ctrlC = false;  // Ctrl-C came
+    bool ctrlC = false;      // Ctrl-C came
+    bool boundStop = false;  // a search met the bound, and the batch was stopped for it
 };
 
 // The output files of the search with this seed.

@@ -40,9 +40,12 @@ std::string onPath(const std::string& name) {
     std::size_t start = 0;
     while (start <= dirs.size()) {
         const auto colon = dirs.find(':', start);
-        std::string dir = dirs.substr(start, colon == std::string::npos ? colon : colon - start);
-        if (dir.empty()) dir = ".";
-        const std::string candidate = dir + "/" + name;
+        const std::string dir =
+            dirs.substr(start, colon == std::string::npos ? colon : colon - start);
+        // An empty entry is the current folder. Joined as paths: GCC 12 warns of an
+        // overlap (-Wrestrict) in the string operations that cannot occur.
+        const std::string candidate =
+            (fs::path(dir.empty() ? std::string(1, '.') : dir) / name).string();
         if (isExecutable(candidate)) {
             std::error_code ec;
             const auto absolute = fs::absolute(candidate, ec);
@@ -214,9 +217,12 @@ int runCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     const BatchResult batch = runBatch(plan, err);
     const auto ranked = rankRows(batch.rows);
 
+    // A search left unstarted with nothing to stop the batch means that GNU parallel
+    // ended early: that batch did not do what it was asked.
     int status = 0;
     for (const auto& row : ranked) {
-        if (searchFailed(row.ending)) status = 1;
+        const bool lost = row.ending == Ending::notStarted && !batch.ctrlC && !batch.boundStop;
+        if (searchFailed(row.ending) || lost) status = 1;
     }
     std::string error;
     bool written = writeWhole(plan.dir + "/summary.tsv", summaryTsv(ranked), error);
