@@ -151,6 +151,27 @@ case "$case_name" in
     [ "$(grep -P '^12\t' out/summary.tsv | cut -f 3)" = "time limit" ] || fail "row of 12: $(cat out/summary.tsv)"
     cmp out/best.txt out/seed-12.txt || fail "best.txt is not seed 12's output"
     ;;
+  write_error)
+    # The summary cannot be written (its file ends on a full device, as on a full
+    # disk): a clear error, status 1, and no summary.tsv that claims otherwise.
+    [ -w /dev/full ] || { echo "SKIP: no /dev/full here"; exit 77; }
+    "$runs" --seeds 5,6 -t 2 -o out 25 50 200 1000000000 >table 2>status &
+    pid=$!
+    for _ in $(seq 100); do
+      [ -d out ] && break
+      sleep 0.05
+    done
+    ln -s /dev/full out/summary.tsv.partial
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 1 ] || fail "status $status when the summary cannot be written"
+    grep -qF "veldrim-runs: error writing out/summary.tsv: No space left on device" status ||
+      fail "message: $(cat status)"
+    [ ! -e out/summary.tsv ] || fail "a summary.tsv was left"
+    [ ! -e out/summary.tsv.partial ] || fail "the partial summary was left"
+    cmp out/best.txt "out/seed-$(grep -o '^best: seed [0-9]*' table | cut -d ' ' -f 3).txt" ||
+      fail "best.txt is not the best search's output"
+    ;;
   help)
     "$runs" --help >help 2>err
     grep -q '^Usage: veldrim-runs \[options\] V B U NITER' help || fail "--help"
