@@ -12,8 +12,8 @@
 #
 # Usage: bench/runs_scaling.sh VELDRIM_RUNS
 #   RUNS_TIME     seconds of each full-size search (default 10)
-#   RUNS_BATCHES  batches per case of part 2 (default 5)
-#   RUNS_LIMIT    time limit of each search of part 2 (default 120)
+#   RUNS_BATCHES  batches per case of the second measurement (default 5)
+#   RUNS_LIMIT    time limit of each search of the second measurement (default 120)
 set -euo pipefail
 
 runs=${1:?usage: bench/runs_scaling.sh VELDRIM_RUNS}

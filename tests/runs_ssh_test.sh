@@ -3,7 +3,7 @@
 # 127.0.0.1 at a free port, with a host key and a client key made here, and a
 # batch over this machine (":") and that login. Every search is stopped by the
 # time limit, so that the interrupt has to reach the program through ssh for
-# its report to come back.
+# its report to come back; then Ctrl-C stops a batch over both.
 # Usage: runs_ssh_test.sh VELDRIM_RUNS WORK
 # Exits 77 (a skip) where sshd, ssh, GNU parallel or libfaketime is missing.
 set -euo pipefail
@@ -123,5 +123,25 @@ for seed in $(tail -n +2 out/summary.tsv | cut -f 1); do
     fail "the output of seed $seed is not whole"
   grep -q '^veldrim: interrupted: the search stopped after sweep' "out/seed-$seed.err" ||
     fail "seed $seed was not stopped by an interrupt"
+done
+
+# Ctrl-C once every search of a batch without a time limit runs, two here and two
+# there: each is stopped where it runs, reports, and the batch exits 130.
+PARALLEL_SSH=$work/ssh "$runs" -n 4 -j 2 -S : -S veldrim-test -o interrupted 25 50 200 1000000000 \
+  >table 2>status &
+pid=$!
+for _ in $(seq 150); do
+  [ "$(grep -l '^it=' interrupted/seed-*.txt 2>/dev/null | wc -l)" -eq 4 ] && break
+  sleep 0.1
+done
+kill -INT "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 130 ] || fail "status $status after Ctrl-C: $(cat table status)"
+[ "$(tail -n +2 interrupted/summary.tsv | cut -f 2,3 | sort -u | tr '\t\n' ' ,')" = \
+  "local interrupted,veldrim-test interrupted," ] || fail "after Ctrl-C: $(cat interrupted/summary.tsv)"
+for seed in $(tail -n +2 interrupted/summary.tsv | cut -f 1); do
+  [ "$(tail -n 1 "interrupted/seed-$seed.txt")" = "Press any key to exit" ] ||
+    fail "the output of seed $seed is not whole after Ctrl-C"
 done
 echo "passed: $(tail -n +2 out/summary.tsv | cut -f 1-3 | tr '\t\n' ' ;')"
