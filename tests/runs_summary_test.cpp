@@ -164,8 +164,7 @@ TEST(RunsSummary, WritesTheTsvWithItsHeaderAndTheRepeatCommand) {
               "printf '25 30 150 1234\\n\\n' | faketime --exclude-monotonic @42 veldrim");
     EXPECT_EQ(shellQuoted("it's"), "'it'\\''s'");
     const std::string table = summaryTable({r});
-    EXPECT_NE(table.find("        42  local                 time limit"), std::string::npos)
-        << table;
+    EXPECT_NE(table.find("        42  local               time limit"), std::string::npos) << table;
     EXPECT_EQ(summaryTsv({unreachableRow("down")}),
               "seed\thost\tended\tsweeps\tbestQ\tQ*\tseconds\n\tdown\tunreachable\t\t\t\t\n");
 }

@@ -136,15 +136,15 @@ std::string summaryTsv(const std::vector<SearchRow>& ranked) {
 std::string summaryTable(const std::vector<SearchRow>& ranked) {
     std::string text;
     char line[256];
-    std::snprintf(line, sizeof line, "%10s  %-20s  %-30s  %10s  %6s  %6s  %8s\n", "seed", "host",
+    std::snprintf(line, sizeof line, "%10s  %-18s  %-30s  %10s  %6s  %6s  %8s\n", "seed", "host",
                   "ended", "sweeps", "bestQ", "Q*", "seconds");
     text += line;
     for (const auto& row : ranked) {
-        std::string host = row.host.size() > 20 ? row.host.substr(0, 17) + "..." : row.host;
+        std::string host = row.host.size() > 18 ? row.host.substr(0, 15) + "..." : row.host;
         if (row.ending == Ending::unreachable) {
-            std::snprintf(line, sizeof line, "%10s  %-20s  unreachable\n", "", host.c_str());
+            std::snprintf(line, sizeof line, "%10s  %-18s  unreachable\n", "", host.c_str());
         } else {
-            std::snprintf(line, sizeof line, "%10u  %-20s  %-30s  %10d  %6s  %6s  %8s\n", row.seed,
+            std::snprintf(line, sizeof line, "%10u  %-18s  %-30s  %10d  %6s  %6s  %8s\n", row.seed,
                           host.c_str(), endingText(row).c_str(), row.sweeps,
                           optionalText(row.bestQ).c_str(), optionalText(row.qStar).c_str(),
                           row.ending == Ending::notStarted ? "" : secondsText(row.seconds).c_str());

@@ -61,7 +61,8 @@ std::vector<SearchRow> rankRows(std::vector<SearchRow> rows);
 // summary.tsv: a header line, then one tab-separated row per search.
 std::string summaryTsv(const std::vector<SearchRow>& ranked);
 
-// The table printed at the end, best first, at most 100 columns wide.
+// The table printed at the end, best first, 100 columns wide (a longer login is
+// cut to 18 characters).
 std::string summaryTable(const std::vector<SearchRow>& ranked);
 
 // The shell command that repeats a search byte for byte: the answers, with the
