@@ -176,7 +176,7 @@ std::string repeatCommand(const SearchRow& row, std::int32_t v, std::int32_t b, 
                               row.ending == Ending::interrupted;
     const std::int32_t niter = stoppedEarly ? row.sweeps : Niter;
     return "printf '" + std::to_string(v) + ' ' + std::to_string(b) + ' ' + std::to_string(u) +
-           ' ' + std::to_string(niter) + "\\n\\n' | faketime --exclude-monotonic @" +
+           ' ' + std::to_string(niter) + "\\n\\n' | TZ=UTC0 faketime --exclude-monotonic @" +
            std::to_string(row.seed) + ' ' + shellQuoted(program);
 }
 
