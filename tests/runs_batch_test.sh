@@ -134,7 +134,7 @@ case "$case_name" in
         # whose clock starts at second 11.
         for p in $(descendants "$pid"); do
           if [ "$(cat "/proc/$p/comm" 2>/dev/null)" = veldrim ] &&
-            tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx 'FAKETIME=@1970-01-01 00:00:11'; then
+            tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx 'FAKETIME=1970-01-01 00:00:11'; then
             victim=$p
           fi
         done

@@ -156,12 +156,14 @@ TEST(RunsSummary, WritesTheTsvWithItsHeaderAndTheRepeatCommand) {
     EXPECT_EQ(summaryTsv({r}),
               "seed\thost\tended\tsweeps\tbestQ\tQ*\tseconds\n42\tlocal\tsweeps "
               "spent\t1234\t6\t0\t2.500\n");
-    EXPECT_EQ(repeatCommand(r, 25, 30, 150, 1000, "/opt/v b/veldrim"),
-              "printf '25 30 150 1000\\n\\n' | TZ=UTC0 faketime --exclude-monotonic @42 '/opt/v "
-              "b/veldrim'");
+    EXPECT_EQ(repeatCommand(r, 25, 30, 150, 1000, "/opt/v b/veldrim", "/lib/libfaketime.so.1"),
+              "printf '25 30 150 1000\\n\\n' | LD_PRELOAD=/lib/libfaketime.so.1 "
+              "FAKETIME='1970-01-01 00:00:42' TZ=UTC0 FAKETIME_DONT_FAKE_MONOTONIC=1 "
+              "'/opt/v b/veldrim'");
     r.ending = Ending::timeLimit;
-    EXPECT_EQ(repeatCommand(r, 25, 30, 150, 1000, "veldrim"),
-              "printf '25 30 150 1234\\n\\n' | TZ=UTC0 faketime --exclude-monotonic @42 veldrim");
+    EXPECT_EQ(repeatCommand(r, 25, 30, 150, 1000, "veldrim", "/lib/libfaketime.so.1"),
+              "printf '25 30 150 1234\\n\\n' | LD_PRELOAD=/lib/libfaketime.so.1 "
+              "FAKETIME='1970-01-01 00:00:42' TZ=UTC0 FAKETIME_DONT_FAKE_MONOTONIC=1 veldrim");
     EXPECT_EQ(shellQuoted("it's"), "'it'\\''s'");
     const std::string table = summaryTable({r});
     EXPECT_NE(table.find("        42  local               time limit"), std::string::npos) << table;

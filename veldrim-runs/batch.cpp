@@ -33,7 +33,11 @@ namespace {
 // started and ended, with the program's status. The shell catches SIGINT and
 // does nothing with it, so that an interrupt of the job's group stops only the
 // program, which reports, and the end mark is still written. The program is the
-// one of this machine where the same path exists, else the veldrim on PATH.
+// one of this machine where the same path exists, else the veldrim on PATH. The
+// clock is stopped at the seed's second (a date without "@"): the program reads
+// it only for its seed, and a clock that ran on from there would give the next
+// seed to a program slow to start (the monotonic clock, which paces the progress
+// line's flushes, is left alone).
 // Arguments: the seed, its clock, the four answers, the program.
 constexpr const char* kJobScript = R"job(trap : INT
 echo "veldrim-runs: start ${PARALLEL_SSHLOGIN:-:} $(perl -e 'print getpgrp') $(date +%s.%N)" >&2
@@ -48,7 +52,7 @@ if [ -z "$lib" ]; then
   echo "veldrim-runs: libfaketime is not installed on $(hostname)" >&2
   st=127
 else
-  printf '%s\n\n' "$3" | LD_PRELOAD=$lib FAKETIME="@$2" TZ=UTC0 FAKETIME_DONT_FAKE_MONOTONIC=1 "$p"
+  printf '%s\n\n' "$3" | LD_PRELOAD=$lib FAKETIME="$2" TZ=UTC0 FAKETIME_DONT_FAKE_MONOTONIC=1 "$p"
   st=$?
 fi
 echo "veldrim-runs: end $st $(date +%s.%N)" >&2

@@ -84,16 +84,18 @@ bool isGnuParallel(const std::string& path) {
     return gnu;
 }
 
-bool haveLibfaketime() {
+// libfaketime here, by its path; empty when it is not installed.
+std::string findLibfaketime() {
     for (const char* pattern :
          {"/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
           "/usr/local/lib/faketime/libfaketime.so.1"}) {
         glob_t found{};
-        const bool any = glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+        std::string path;
+        if (glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0) path = found.gl_pathv[0];
         globfree(&found);
-        if (any) return true;
+        if (!path.empty()) return path;
     }
-    return false;
+    return "";
 }
 
 std::vector<std::uint32_t> randomSeeds(std::int32_t count) {
@@ -192,7 +194,8 @@ int runCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     plan.parallel = onPath("parallel");
     if (plan.parallel.empty() || !isGnuParallel(plan.parallel))
         return usageError(err, "GNU parallel is not installed (Debian: apt-get install parallel)");
-    if (!haveLibfaketime())
+    const std::string libfaketime = findLibfaketime();
+    if (libfaketime.empty())
         return usageError(err, "libfaketime is not installed (Debian: apt-get install faketime)");
     for (const auto& file : o.sshLoginFiles) {
         if (access(file.c_str(), R_OK) != 0)
@@ -244,7 +247,8 @@ int runCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         std::fprintf(out, "\nbest: seed %u, bestQ %d (Q* %d), in %s/best.txt; it repeats with\n",
                      best->seed, best->bestQ.value_or(0), best->qStar.value_or(0),
                      plan.dir.c_str());
-        std::fprintf(out, "  %s\n", repeatCommand(*best, o.v, o.b, o.u, o.Niter, program).c_str());
+        std::fprintf(out, "  %s\n",
+                     repeatCommand(*best, o.v, o.b, o.u, o.Niter, program, libfaketime).c_str());
     } else {
         std::fprintf(out, "\nno search came to its report; the outputs are in %s\n",
                      plan.dir.c_str());

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "veldrim-runs/seed_clock.hpp"
+
 namespace veldrim::runs {
 
 SearchRow classifySearch(std::uint32_t seed, const JobRecord& job, const SearchOutput& out,
@@ -171,13 +173,15 @@ std::string shellQuoted(const std::string& word) {
 }
 
 std::string repeatCommand(const SearchRow& row, std::int32_t v, std::int32_t b, std::int32_t u,
-                          std::int32_t Niter, const std::string& program) {
+                          std::int32_t Niter, const std::string& program,
+                          const std::string& libfaketime) {
     const bool stoppedEarly = row.ending == Ending::timeLimit || row.ending == Ending::stopped ||
                               row.ending == Ending::interrupted;
     const std::int32_t niter = stoppedEarly ? row.sweeps : Niter;
     return "printf '" + std::to_string(v) + ' ' + std::to_string(b) + ' ' + std::to_string(u) +
-           ' ' + std::to_string(niter) + "\\n\\n' | TZ=UTC0 faketime --exclude-monotonic @" +
-           std::to_string(row.seed) + ' ' + shellQuoted(program);
+           ' ' + std::to_string(niter) + "\\n\\n' | LD_PRELOAD=" + shellQuoted(libfaketime) +
+           " FAKETIME=" + shellQuoted(clockOfSeed(row.seed)) +
+           " TZ=UTC0 FAKETIME_DONT_FAKE_MONOTONIC=1 " + shellQuoted(program);
 }
 
 }  // namespace veldrim::runs

@@ -67,10 +67,11 @@ std::string summaryTable(const std::vector<SearchRow>& ranked);
 
 // The shell command that repeats a search byte for byte: the answers, with the
 // sweeps it ran as NITER when something stopped it (a search stops before a sweep
-// as its budget stops it), and the clock started at its seed, read in UTC so that
-// the second is exact where a local hour repeats.
+// as its budget stops it), and the program run as the batch runs it, with
+// libfaketime stopping its clock at the seed's second in UTC.
 std::string repeatCommand(const SearchRow& row, std::int32_t v, std::int32_t b, std::int32_t u,
-                          std::int32_t Niter, const std::string& program);
+                          std::int32_t Niter, const std::string& program,
+                          const std::string& libfaketime);
 
 // A word as the shell reads it back unchanged: as it is when it holds only safe
 // characters, else in single quotes.
