@@ -24,13 +24,15 @@ SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE
 # nothing in the build reads a directory at configure time, which would make
 # every dry run re-run CMake). When the build fails, its messages are shown on
 # standard error (the whole log stays in the build directory).
+# veldrim-runs is built beside the program where it is built at all (Linux).
+BUILD_TARGETS = veldrim veldrim-report $(if $(filter Linux,$(shell uname -s)),veldrim-runs)
 build:
 	@bash .ci/install-deps base
 	@mkdir -p $(BUILD)
-	@[ -f $(BUILD)/build.ninja ] && cmake --build $(BUILD) --target veldrim veldrim-report -- -n 2>/dev/null \
+	@[ -f $(BUILD)/build.ninja ] && cmake --build $(BUILD) --target $(BUILD_TARGETS) -- -n 2>/dev/null \
 	  | grep -q '^ninja: no work to do' || echo "Building veldrim in $(BUILD)/ ..."
 	@{ cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) && cmake --build $(BUILD) --target veldrim veldrim-report; } >$(BUILD)/build.log 2>&1 \
+	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) && cmake --build $(BUILD) --target $(BUILD_TARGETS); } >$(BUILD)/build.log 2>&1 \
 	  || { cat $(BUILD)/build.log >&2; echo "The build failed (log: $(BUILD)/build.log)." >&2; exit 1; }
 
 run: build
@@ -164,7 +166,7 @@ fuzz-run:
 	done
 
 # The program and veldrim-report with their manual pages under PREFIX (bin/,
-# share/man/man1/).
+# share/man/man1/), with veldrim-runs and its page where it is built.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
@@ -174,7 +176,8 @@ clean:
 	rm -rf $(BUILD_DIRS)
 
 # The program on classical balanced incomplete block designs, run as a user runs
-# it, with the clock fixed at a few seconds (bench/designs.sh): a table of the
+# it, with the clock fixed at a few seconds, through veldrim-runs
+# (bench/designs.sh): a table of the
 # time to " OPTIMAL", or the best Q when the time limit came first. DESIGN_TIME
 # seconds per run (60 by default); DESIGN_SEEDS, DESIGN_JOBS and DESIGNS as the
 # script says. About four minutes on 15 processors.
@@ -182,7 +185,15 @@ DESIGN_TIME ?= 60
 .PHONY: designs plot
 designs: build
 	@bash .ci/install-deps designs
-	@DESIGN_TIME=$(DESIGN_TIME) bash bench/designs.sh $(BUILD)/veldrim
+	@DESIGN_TIME=$(DESIGN_TIME) bash bench/designs.sh $(BUILD)/veldrim-runs
+
+# Many searches side by side through veldrim-runs (bench/runs_scaling.sh): the
+# total sweeps per second of K full-size searches against one, and the time to
+# the first " OPTIMAL" with one search and with one per processor. A few minutes.
+.PHONY: runs-scaling
+runs-scaling: build
+	@bash .ci/install-deps designs
+	@bash bench/runs_scaling.sh $(BUILD)/veldrim-runs
 
 # A picture of a search: make plot RUN=file-with-a-run's-output [PNG=picture.png]
 # draws Q and bestQ per sweep with the line of Q* (doc/plot_search.sh).

@@ -1,6 +1,7 @@
 # Installs the build in BUILD_DIR under a fresh PREFIX and checks what lands
 # there: the program, which runs, and veldrim-report beside it, which reads the
-# program's output, with their manual pages.
+# program's output, with their manual pages; and where the build has it
+# (RUNS_NAME), veldrim-runs and its page.
 # In a cross build the program runs under EMULATOR, given by the build.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -40,4 +41,16 @@ endif()
 file(STRINGS ${page} title LIMIT_COUNT 1)
 if(NOT title MATCHES "^\\.TH VELDRIM-REPORT 1 ")
   message(FATAL_ERROR "${page} does not start as a section 1 page: ${title}")
+endif()
+
+if(RUNS_NAME)
+  execute_process(COMMAND ${EMULATOR} ${PREFIX}/bin/${RUNS_NAME} --version
+    OUTPUT_VARIABLE out RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "^veldrim-runs [0-9]")
+    message(FATAL_ERROR "the installed veldrim-runs ran wrong (status ${status}): ${out}")
+  endif()
+  file(STRINGS ${PREFIX}/share/man/man1/veldrim-runs.1 title LIMIT_COUNT 1)
+  if(NOT title MATCHES "^\\.TH VELDRIM-RUNS 1 ")
+    message(FATAL_ERROR "no manual page of veldrim-runs: ${title}")
+  endif()
 endif()

@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# Real batches of veldrim-runs on small designs with short time limits, one case
+# per call: runs_batch_test.sh CASE VELDRIM_RUNS WORK
+# Each case runs the built command (GNU parallel, libfaketime and the built
+# program underneath) in a fresh folder under WORK and checks what it left.
+# Exits 77 (a skip) where GNU parallel or libfaketime is missing.
+set -euo pipefail
+
+case_name=${1:?usage: runs_batch_test.sh CASE VELDRIM_RUNS WORK}
+runs=${2:?}
+work=${3:?}/$case_name
+
+command -v parallel >/dev/null || { echo "SKIP: GNU parallel is not installed"; exit 77; }
+command -v faketime >/dev/null || { echo "SKIP: libfaketime is not installed"; exit 77; }
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  exit 1
+}
+
+# The column "ended" of summary.tsv, one line per search.
+endings() { tail -n +2 "$1/summary.tsv" | cut -f 3; }
+
+# Every search's output ends with the report's closing line, and every seed of
+# the summary is distinct and has its output.
+check_outputs_whole() {
+  local dir=$1 rows=$2 seed
+  [ "$(tail -n +2 "$dir/summary.tsv" | wc -l)" -eq "$rows" ] || fail "summary.tsv has not $rows rows"
+  [ "$(tail -n +2 "$dir/summary.tsv" | cut -f 1 | sort -u | wc -l)" -eq "$rows" ] ||
+    fail "the seeds of summary.tsv are not distinct"
+  for seed in $(tail -n +2 "$dir/summary.tsv" | cut -f 1); do
+    [ "$(tail -n 1 "$dir/seed-$seed.txt")" = "Press any key to exit" ] ||
+      fail "the output of seed $seed is not whole"
+  done
+}
+
+# The command printed after "best:" repeats best.txt byte for byte.
+check_repeat() {
+  local dir=$1 table=$2 repeat
+  repeat=$(grep -A1 '^best: ' "$table" | tail -n 1)
+  [ -n "$repeat" ] || fail "no repeat command in the table"
+  bash -c "$repeat" | cmp - "$dir/best.txt" || fail "'$repeat' does not repeat best.txt"
+}
+
+# The processes under a process, children first.
+descendants() {
+  local child
+  for child in $(ps -o pid= --ppid "$1"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+
+case "$case_name" in
+  stop_on_bound)
+    # Seed 1 meets the bound on 31, 31, 186 in some 600 sweeps, seed 2 only after
+    # some 26000: it is stopped and reports.
+    status=0
+    "$runs" --seeds 1,2 -t 20 -o out 31 31 186 1000000000 >table 2>status || status=$?
+    [ "$status" -eq 0 ] || fail "status $status"
+    check_outputs_whole out 2
+    [ "$(endings out | tr '\n' ,)" = "bound,stopped, another met the bound," ] ||
+      fail "endings: $(endings out | tr '\n' ,)"
+    grep -qx ' OPTIMAL' out/best.txt || fail "best.txt has no OPTIMAL"
+    cmp out/best.txt out/seed-1.txt || fail "best.txt is not seed 1's output"
+    check_repeat out table
+    grep -q '^veldrim-runs: 2 done, 0 running, 0 left; best Q 0 (Q\* 0) seed 1; ' status ||
+      fail "no final status line"
+    ;;
+  all)
+    "$runs" --all --seeds 1-3 -o out 31 31 186 1000000000 >table 2>status
+    check_outputs_whole out 3
+    [ "$(endings out | tr '\n' ,)" = "bound,bound,bound," ] || fail "endings: $(endings out | tr '\n' ,)"
+    # Ranked by the sweeps: seeds 1, 3, 2 (564, 1879 and 26542 sweeps).
+    [ "$(tail -n +2 out/summary.tsv | cut -f 1 | tr '\n' ,)" = "1,3,2," ] || fail "ranking"
+    check_repeat out table
+    ;;
+  time_limit)
+    # 25, 50, 200 is not met in a second: both searches are stopped by the limit.
+    "$runs" -n 2 -j 2 -t 1 -o out 25 50 200 1000000000 >table 2>status
+    check_outputs_whole out 2
+    [ "$(endings out | sort -u)" = "time limit" ] || fail "endings: $(endings out | tr '\n' ,)"
+    tail -n +2 out/summary.tsv | awk -F '\t' '$7 < 1 || $7 > 15 { exit 1 }' ||
+      fail "seconds outside the limit: $(cut -f 7 out/summary.tsv | tr '\n' ' ')"
+    grep -q 'veldrim: interrupted: the search stopped after sweep' "out/seed-$(sed -n 2p out/summary.tsv | cut -f 1).err" ||
+      fail "no interrupt line"
+    check_repeat out table
+    ;;
+  budget)
+    # The starting matrix of 5, 3, 9 is a local minimum above the bound: 3 sweeps.
+    "$runs" --seeds 4,5 -o out 5 3 9 3 >table 2>status
+    check_outputs_whole out 2
+    [ "$(tail -n +2 out/summary.tsv | cut -f 3-6 | sort -u)" = "$(printf 'sweeps spent\t3\t1\t0')" ] ||
+      fail "rows: $(cat out/summary.tsv)"
+    check_repeat out table
+    ;;
+  default_folder)
+    # No -o: a new folder named after the design and the time; random seeds.
+    "$runs" -n 3 7 7 21 5 >table 2>status
+    dirs=(veldrim-runs-7-7-21-*)
+    if [ "${#dirs[@]}" -ne 1 ] || [ ! -d "${dirs[0]}" ]; then fail "no folder veldrim-runs-7-7-21-*"; fi
+    check_outputs_whole "${dirs[0]}" 3
+    check_repeat "${dirs[0]}" table
+    ;;
+  interrupt)
+    "$runs" -n 3 -j 3 -o out 25 50 200 1000000000 >table 2>status &
+    pid=$!
+    # Ctrl-C once every search has made its first sweeps.
+    for _ in $(seq 100); do
+      [ "$(grep -l '^it=' out/seed-*.txt 2>/dev/null | wc -l)" -eq 3 ] && break
+      sleep 0.1
+    done
+    kill -INT "$pid"
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 130 ] || fail "status $status after Ctrl-C"
+    check_outputs_whole out 3
+    [ "$(endings out | sort -u)" = "interrupted" ] || fail "endings: $(endings out | tr '\n' ,)"
+    [ -s out/best.txt ] || fail "no best.txt"
+    check_repeat out table
+    ;;
+  crash)
+    # One search killed by a signal is a row with it; the other goes on to its limit.
+    "$runs" --seeds 11,12 -t 3 -o out 25 50 200 1000000000 >table 2>status &
+    pid=$!
+    victim=
+    for _ in $(seq 100); do
+      if [ "$(grep -l '^it=' out/seed-*.txt 2>/dev/null | wc -l)" -eq 2 ]; then
+        # The program of seed 11: the veldrim among the command's descendants
+        # whose clock starts at second 11.
+        for p in $(descendants "$pid"); do
+          if [ "$(cat "/proc/$p/comm" 2>/dev/null)" = veldrim ] &&
+            tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx 'FAKETIME=1970-01-01 00:00:11'; then
+            victim=$p
+          fi
+        done
+        [ -n "$victim" ] && break
+      fi
+      sleep 0.1
+    done
+    [ -n "$victim" ] || fail "the search of seed 11 was not found"
+    kill -SEGV "$victim"
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 1 ] || fail "status $status with a crashed search"
+    [ "$(grep -P '^11\t' out/summary.tsv | cut -f 3)" = "signal SIGSEGV" ] || fail "row of 11: $(cat out/summary.tsv)"
+    [ "$(grep -P '^12\t' out/summary.tsv | cut -f 3)" = "time limit" ] || fail "row of 12: $(cat out/summary.tsv)"
+    cmp out/best.txt out/seed-12.txt || fail "best.txt is not seed 12's output"
+    ;;
+  write_error)
+    # The summary cannot be written (its file ends on a full device, as on a full
+    # disk): a clear error, status 1, and no summary.tsv that claims otherwise.
+    [ -w /dev/full ] || { echo "SKIP: no /dev/full here"; exit 77; }
+    "$runs" --seeds 5,6 -t 2 -o out 25 50 200 1000000000 >table 2>status &
+    pid=$!
+    for _ in $(seq 100); do
+      [ -d out ] && break
+      sleep 0.05
+    done
+    ln -s /dev/full out/summary.tsv.partial
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 1 ] || fail "status $status when the summary cannot be written"
+    grep -qF "veldrim-runs: error writing out/summary.tsv: No space left on device" status ||
+      fail "message: $(cat status)"
+    [ ! -e out/summary.tsv ] || fail "a summary.tsv was left"
+    [ ! -e out/summary.tsv.partial ] || fail "the partial summary was left"
+    cmp out/best.txt "out/seed-$(grep -o '^best: seed [0-9]*' table | cut -d ' ' -f 3).txt" ||
+      fail "best.txt is not the best search's output"
+    ;;
+  help)
+    "$runs" --help >help 2>err
+    grep -q '^Usage: veldrim-runs \[options\] V B U NITER' help || fail "--help"
+    [ ! -s err ] || fail "--help wrote to standard error"
+    "$runs" --version >version
+    grep -Eq '^veldrim-runs [0-9]' version || fail "--version"
+    ;;
+  refused)
+    # Each bad command line: status 2, a message that names the argument and how
+    # to ask for help, and no folder left behind.
+    mkdir full && touch full/kept
+    mkdir alone && cp "$runs" alone/veldrim-runs
+    touch stdout stderr
+    while IFS='|' read -r env_path args message; do
+      rm -rf out
+      before=$(ls)
+      status=0
+      # shellcheck disable=SC2086  # the arguments are words of the table
+      if [ -n "$env_path" ]; then
+        PATH=$env_path ./alone/veldrim-runs $args >stdout 2>stderr || status=$?
+      else
+        "$runs" $args >stdout 2>stderr || status=$?
+      fi
+      [ "$status" -eq 2 ] || fail "'$args': status $status"
+      grep -qF "veldrim-runs: $message" stderr || fail "'$args': message $(cat stderr)"
+      grep -qF "Try 'veldrim-runs --help'" stderr || fail "'$args': no word of --help"
+      [ ! -s stdout ] || fail "'$args' wrote to standard output"
+      [ "$(ls)" = "$before" ] || fail "'$args' left $(ls)"
+      [ "$(ls full)" = kept ] || fail "'$args' wrote into a full folder"
+    done <<'TABLE'
+|-o out 1 30 150 5|V (rows) must be a whole number from 2 to 75, not '1'
+|-o out 25 101 150 5|B (columns) must be a whole number from 1 to 100, not '101'
+|-o out 25 30 751 5|U (ones, at most V*B) must be a whole number from 0 to 750, not '751'
+|-o out 25 x 150 5|B (columns) must be a whole number from 1 to 100, not 'x'
+|-o out 25 30 150|missing argument NITER
+|-o out --seeds 3,4,3 25 30 150 5|--seeds: the seed 3 is named twice
+|-o out --seeds 3,four 25 30 150 5|--seeds: 'four' is no seed
+|-o full 25 30 150 5|--out full exists and is not empty
+|-o /proc/no-such-folder 25 30 150 5|cannot create the folder /proc/no-such-folder
+/usr/bin:/bin|-o out 25 30 150 5|no veldrim to run
+TABLE
+    ;;
+  *)
+    fail "no such case"
+    ;;
+esac
+echo "$case_name: passed"

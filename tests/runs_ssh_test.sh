@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# veldrim-runs over ssh, for real: an OpenSSH server of the test's own on
+# 127.0.0.1 at a free port, with a host key and a client key made here, and a
+# batch over this machine (":") and that login. Every search is stopped by the
+# time limit, so that the interrupt has to reach the program through ssh for
+# its report to come back; then Ctrl-C stops a batch over both.
+# Usage: runs_ssh_test.sh VELDRIM_RUNS WORK
+# Exits 77 (a skip) where sshd, ssh, GNU parallel or libfaketime is missing.
+set -euo pipefail
+
+runs=${1:?usage: runs_ssh_test.sh VELDRIM_RUNS WORK}
+runs=$(cd "$(dirname "$runs")" && pwd)/$(basename "$runs")
+work=${2:?}
+
+sshd=/usr/sbin/sshd
+[ -x "$sshd" ] || { echo "SKIP: the OpenSSH server is not installed"; exit 77; }
+for tool in ssh ssh-keygen parallel faketime; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/sshd.log" ] && sed 's/^/sshd: /' "$work/sshd.log" >&2
+  exit 1
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+ssh-keygen -q -t ed25519 -N '' -f "$work/host_key"
+ssh-keygen -q -t ed25519 -N '' -f "$work/client_key"
+cp "$work/client_key.pub" "$work/authorized_keys"
+chmod 600 "$work/authorized_keys"
+# Run as root, sshd takes this directory for its unprivileged child, as the
+# package's own service makes it.
+if [ "$(id -u)" -eq 0 ] && [ ! -d /run/sshd ]; then
+  mkdir -p /run/sshd
+  chmod 755 /run/sshd
+fi
+
+sshd_pid=
+stop_sshd() {
+  if [ -n "$sshd_pid" ]; then
+    kill "$sshd_pid" 2>/dev/null || true
+    wait "$sshd_pid" 2>/dev/null || true
+  fi
+}
+trap stop_sshd EXIT
+
+# A free port: a few drawn from the dynamic range until one is bound.
+port=
+for _ in 1 2 3 4 5 6 7 8; do
+  candidate=$((49152 + RANDOM % 16000))
+  cat >"$work/sshd_config" <<CONFIG
+ListenAddress 127.0.0.1
+Port $candidate
+HostKey $work/host_key
+AuthorizedKeysFile $work/authorized_keys
+PidFile $work/sshd.pid
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+PubkeyAuthentication yes
+PermitRootLogin prohibit-password
+StrictModes no
+UsePAM no
+LogLevel ERROR
+CONFIG
+  "$sshd" -D -e -f "$work/sshd_config" 2>"$work/sshd.log" &
+  sshd_pid=$!
+  for _ in $(seq 50); do
+    if ! kill -0 "$sshd_pid" 2>/dev/null; then break; fi
+    if bash -c "exec 3<>/dev/tcp/127.0.0.1/$candidate" 2>/dev/null; then
+      port=$candidate
+      break 2
+    fi
+    sleep 0.1
+  done
+  stop_sshd
+  sshd_pid=
+done
+[ -n "$port" ] || fail "sshd did not start on any port tried"
+
+cat >"$work/ssh_config" <<CONFIG
+Host veldrim-test
+  HostName 127.0.0.1
+  Port $port
+  User $(id -un)
+  IdentityFile $work/client_key
+  IdentitiesOnly yes
+  UserKnownHostsFile $work/known_hosts
+  StrictHostKeyChecking yes
+  BatchMode yes
+# Nothing listens on port 1 of the loopback: a login that cannot be reached.
+Host veldrim-down
+  HostName 127.0.0.1
+  Port 1
+  BatchMode yes
+  ConnectTimeout 5
+CONFIG
+echo "[127.0.0.1]:$port $(cat "$work/host_key.pub")" >"$work/known_hosts"
+# GNU parallel takes its ssh command as one word where it checks the logins.
+printf '#!/bin/sh\nexec ssh -F %s "$@"\n' "$work/ssh_config" >"$work/ssh"
+chmod +x "$work/ssh"
+ssh -F "$work/ssh_config" veldrim-test true || fail "cannot log in through the test's sshd"
+
+# Two searches at once on each machine, four in all, each stopped after 2 s; the
+# login that cannot be reached is left out and named.
+cd "$work"
+status=0
+PARALLEL_SSH=$work/ssh "$runs" -n 4 -j 2 -t 2 -S : -S veldrim-test -S veldrim-down \
+  -o out 25 50 200 1000000000 >table 2>status || status=$?
+[ "$status" -eq 0 ] || fail "status $status: $(cat table status out/parallel.log)"
+grep -qxP '\tveldrim-down\tunreachable\t\t\t\t' out/summary.tsv ||
+  fail "the login that cannot be reached is not named: $(cat out/summary.tsv)"
+sed -i '/\tunreachable\t/d' out/summary.tsv
+[ "$(tail -n +2 out/summary.tsv | wc -l)" -eq 4 ] || fail "summary: $(cat out/summary.tsv)"
+hosts=$(tail -n +2 out/summary.tsv | cut -f 2 | sort -u | tr '\n' ,)
+[ "$hosts" = "local,veldrim-test," ] || fail "the hosts are $hosts: $(cat out/summary.tsv)"
+[ "$(tail -n +2 out/summary.tsv | cut -f 3 | sort -u)" = "time limit" ] ||
+  fail "endings: $(cat out/summary.tsv)"
+for seed in $(tail -n +2 out/summary.tsv | cut -f 1); do
+  [ "$(tail -n 1 "out/seed-$seed.txt")" = "Press any key to exit" ] ||
+    fail "the output of seed $seed is not whole"
+  grep -q '^veldrim: interrupted: the search stopped after sweep' "out/seed-$seed.err" ||
+    fail "seed $seed was not stopped by an interrupt"
+done
+
+# Ctrl-C once every search of a batch without a time limit runs, two here and two
+# there: each is stopped where it runs, reports, and the batch exits 130.
+PARALLEL_SSH=$work/ssh "$runs" -n 4 -j 2 -S : -S veldrim-test -o interrupted 25 50 200 1000000000 \
+  >table 2>status &
+pid=$!
+for _ in $(seq 150); do
+  [ "$(grep -l '^it=' interrupted/seed-*.txt 2>/dev/null | wc -l)" -eq 4 ] && break
+  sleep 0.1
+done
+kill -INT "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 130 ] || fail "status $status after Ctrl-C: $(cat table status)"
+[ "$(tail -n +2 interrupted/summary.tsv | cut -f 2,3 | sort -u | tr '\t\n' ' ,')" = \
+  "local interrupted,veldrim-test interrupted," ] || fail "after Ctrl-C: $(cat interrupted/summary.tsv)"
+for seed in $(tail -n +2 interrupted/summary.tsv | cut -f 1); do
+  [ "$(tail -n 1 "interrupted/seed-$seed.txt")" = "Press any key to exit" ] ||
+    fail "the output of seed $seed is not whole after Ctrl-C"
+done
+echo "passed: $(tail -n +2 out/summary.tsv | cut -f 1-3 | tr '\t\n' ' ;')"

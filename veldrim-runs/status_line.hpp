@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace veldrim::runs {
+
+// Where a batch stands, for its status line.
+struct BatchProgress {
+    std::int32_t done = 0;
+    std::int32_t running = 0;
+    std::int32_t left = 0;
+    std::optional<std::int32_t> bestQ;  // the lowest bestQ seen so far, with its seed
+    std::uint32_t bestSeed = 0;
+    std::optional<std::int32_t> qStar;
+    double seconds = 0;  // since the batch started
+};
+
+// One line without its line end, such as
+// "veldrim-runs: 3 done, 8 running, 4 left; best Q 6 (Q* 0) seed 12345; 42 s".
+std::string statusLine(const BatchProgress& p);
+
+}  // namespace veldrim::runs
