@@ -3,6 +3,20 @@
 # program's output, with their manual pages; and where the build has it
 # (RUNS_NAME), veldrim-runs and its page.
 # In a cross build the program runs under EMULATOR, given by the build.
+
+# The installed manual page of a command: there, and a section 1 page titled
+# after the command.
+function(check_page command title)
+  set(page ${PREFIX}/share/man/man1/${command}.1)
+  if(NOT EXISTS ${page})
+    message(FATAL_ERROR "no manual page at ${page}")
+  endif()
+  file(STRINGS ${page} first LIMIT_COUNT 1)
+  if(NOT first MATCHES "^\\.TH ${title} 1 ")
+    message(FATAL_ERROR "${page} does not start as a section 1 page: ${first}")
+  endif()
+endfunction()
+
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   OUTPUT_QUIET RESULT_VARIABLE status)
@@ -17,14 +31,7 @@ file(READ ${EXPECTED} expected)
 if(NOT status EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "the installed program ran wrong (status ${status}):\n${out}")
 endif()
-set(page ${PREFIX}/share/man/man1/veldrim.1)
-if(NOT EXISTS ${page})
-  message(FATAL_ERROR "no manual page at ${page}")
-endif()
-file(STRINGS ${page} title LIMIT_COUNT 1)
-if(NOT title MATCHES "^\\.TH VELDRIM 1 ")
-  message(FATAL_ERROR "${page} does not start as a section 1 page: ${title}")
-endif()
+check_page(veldrim VELDRIM)
 
 # veldrim-report beside the program: it reads what the installed program wrote.
 file(WRITE ${PREFIX}/run.txt "${out}")
@@ -34,14 +41,7 @@ execute_process(COMMAND ${EMULATOR} ${PREFIX}/bin/${REPORT_NAME} ${PREFIX}/run.t
 if(NOT status EQUAL 0 OR NOT said MATCHES "the report holds")
   message(FATAL_ERROR "the installed veldrim-report ran wrong (status ${status}):\n${said}")
 endif()
-set(page ${PREFIX}/share/man/man1/veldrim-report.1)
-if(NOT EXISTS ${page})
-  message(FATAL_ERROR "no manual page at ${page}")
-endif()
-file(STRINGS ${page} title LIMIT_COUNT 1)
-if(NOT title MATCHES "^\\.TH VELDRIM-REPORT 1 ")
-  message(FATAL_ERROR "${page} does not start as a section 1 page: ${title}")
-endif()
+check_page(veldrim-report VELDRIM-REPORT)
 
 if(RUNS_NAME)
   execute_process(COMMAND ${EMULATOR} ${PREFIX}/bin/${RUNS_NAME} --version
@@ -49,8 +49,5 @@ if(RUNS_NAME)
   if(NOT status EQUAL 0 OR NOT out MATCHES "^veldrim-runs [0-9]")
     message(FATAL_ERROR "the installed veldrim-runs ran wrong (status ${status}): ${out}")
   endif()
-  file(STRINGS ${PREFIX}/share/man/man1/veldrim-runs.1 title LIMIT_COUNT 1)
-  if(NOT title MATCHES "^\\.TH VELDRIM-RUNS 1 ")
-    message(FATAL_ERROR "no manual page of veldrim-runs: ${title}")
-  endif()
+  check_page(veldrim-runs VELDRIM-RUNS)
 endif()

@@ -101,14 +101,20 @@ void countConcurrences(const DesignFigures& figures, std::int32_t v, ValueCounts
     }
 }
 
+void countDesign(const DesignFigures& figures, std::int32_t v, std::int32_t b,
+                 DesignCounts& counts) {
+    countValues(figures.rowSum, v, counts.rows);
+    countValues(figures.columnSum, b, counts.columns);
+    countConcurrences(figures, v, counts.pairs);
+}
+
 DesignKind kindOf(const DesignFigures& figures, std::int32_t v, std::int32_t b) {
     if (figures.Q != figures.bound.qStar) return DesignKind::missesBound;
-    ValueCounts rows{};
-    ValueCounts columns{};
-    ValueCounts pairs{};
-    countValues(figures.rowSum, v, rows);
-    countValues(figures.columnSum, b, columns);
-    countConcurrences(figures, v, pairs);
+    DesignCounts counts{};
+    countDesign(figures, v, b, counts);
+    const ValueCounts& rows = counts.rows;
+    const ValueCounts& columns = counts.columns;
+    const ValueCounts& pairs = counts.pairs;
     const std::int32_t k = columns.smallest;
     const bool even = rows.smallest == rows.largest && columns.smallest == columns.largest &&
                       pairs.smallest == pairs.largest;
@@ -117,12 +123,11 @@ DesignKind kindOf(const DesignFigures& figures, std::int32_t v, std::int32_t b) 
 
 void writeSummary(std::FILE* out, const DesignFigures& figures, std::int32_t v, std::int32_t b,
                   std::int32_t u) {
-    ValueCounts rows{};
-    ValueCounts columns{};
-    ValueCounts pairs{};
-    countValues(figures.rowSum, v, rows);
-    countValues(figures.columnSum, b, columns);
-    countConcurrences(figures, v, pairs);
+    DesignCounts counts{};
+    countDesign(figures, v, b, counts);
+    const ValueCounts& rows = counts.rows;
+    const ValueCounts& columns = counts.columns;
+    const ValueCounts& pairs = counts.pairs;
     const std::int32_t pairCount = pairsOf(v);
     static Text text;
 

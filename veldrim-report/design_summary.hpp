@@ -31,6 +31,17 @@ void countValues(const std::int32_t* values, std::int32_t count, ValueCounts& co
 // Counts the concurrences of all v(v - 1)/2 pairs of rows.
 void countConcurrences(const DesignFigures& figures, std::int32_t v, ValueCounts& counts);
 
+// The three distributions that say what a design is.
+struct DesignCounts {
+    ValueCounts rows;     // the replications: the row sums
+    ValueCounts columns;  // the block sizes: the column sums
+    ValueCounts pairs;    // the concurrences of the pairs of rows
+};
+
+// Counts the row sums, column sums and concurrences of the v x b design.
+void countDesign(const DesignFigures& figures, std::int32_t v, std::int32_t b,
+                 DesignCounts& counts);
+
 // Writes the design in plain words, at most 100 characters a line: v, b and u;
 // the replications of the rows and the sizes of the blocks (columns), smallest to
 // largest with how many have each; the concurrences likewise, by pairs of rows; Q
