@@ -125,6 +125,8 @@ case "$case_name" in
     ;;
   crash)
     # One search killed by a signal is a row with it; the other goes on to its limit.
+    # SIGABRT, as a failed assertion raises it: the sanitized build's runtime turns
+    # a SIGSEGV into a report and status 1, but leaves SIGABRT to kill.
     "$runs" --seeds 11,12 -t 3 -o out 25 50 200 1000000000 >table 2>status &
     pid=$!
     victim=
@@ -143,11 +145,11 @@ case "$case_name" in
       sleep 0.1
     done
     [ -n "$victim" ] || fail "the search of seed 11 was not found"
-    kill -SEGV "$victim"
+    kill -ABRT "$victim"
     status=0
     wait "$pid" || status=$?
     [ "$status" -eq 1 ] || fail "status $status with a crashed search"
-    [ "$(grep -P '^11\t' out/summary.tsv | cut -f 3)" = "signal SIGSEGV" ] || fail "row of 11: $(cat out/summary.tsv)"
+    [ "$(grep -P '^11\t' out/summary.tsv | cut -f 3)" = "signal SIGABRT" ] || fail "row of 11: $(cat out/summary.tsv)"
     [ "$(grep -P '^12\t' out/summary.tsv | cut -f 3)" = "time limit" ] || fail "row of 12: $(cat out/summary.tsv)"
     cmp out/best.txt out/seed-12.txt || fail "best.txt is not seed 12's output"
     ;;
