@@ -5,7 +5,7 @@ FUZZ_TIME ?= 600
 PREFIX ?= /usr/local
 # CI turns warnings into errors (WERROR=ON); a user's build never fails over one.
 WERROR ?= OFF
-CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRIM_WERROR=$(WERROR)
+CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRIM_WERROR=$(WERROR) -DBUILD_TESTING=ON
 # The compiler of the native builds: clang++ where it is present, since its build
 # of the search runs 1.1 to 1.35 times as fast as GCC's on the same seeded runs;
 # g++ otherwise. CXX_COMPILER=g++ (or any other) overrides it.
@@ -18,39 +18,63 @@ SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE
 .PHONY: run test build clean bench compare check fuzz fuzz-run install test-gcc test-clang \
   test-aarch64 test-windows format-check
 
-# The program alone, not the tests. What a fresh machine lacks is installed
-# first. One line says that it is building when there is anything to build, and
-# nothing is printed when all is up to date (Ninja's dry run says "no work to do";
-# nothing in the build reads a directory at configure time, which would make
-# every dry run re-run CMake). When the build fails, its messages are shown on
-# standard error (the whole log stays in the build directory).
+# The program alone, not the tests: it needs only a C++ compiler, CMake and Ninja,
+# which a fresh machine is given first. A build directory configured here for the
+# first time leaves the tests out (BUILD_TESTING=OFF), so that GoogleTest is not
+# needed; make test turns them on in the same directory. One line on standard
+# error says that it is building when there is anything to build, and nothing is
+# printed when all is up to date (Ninja's dry run says "no work to do"; nothing in
+# the build reads a directory at configure time, which would make every dry run
+# re-run CMake). When the build fails, its messages are shown on standard error
+# (the whole log stays in the build directory).
 build:
 	@bash .ci/install-deps base
 	@mkdir -p $(BUILD)
 	@[ -f $(BUILD)/build.ninja ] && cmake --build $(BUILD) --target veldrim -- -n 2>/dev/null \
-	  | grep -q '^ninja: no work to do' || echo "Building veldrim in $(BUILD)/ ..."
-	@{ cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) && cmake --build $(BUILD) --target veldrim; } >$(BUILD)/build.log 2>&1 \
+	  | grep -q '^ninja: no work to do' || echo "Building veldrim in $(BUILD)/ ..." >&2
+	@{ cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) \
+	  $$([ -f $(BUILD)/CMakeCache.txt ] || echo -DBUILD_TESTING=OFF) \
+	  && cmake --build $(BUILD) --target veldrim; } >$(BUILD)/build.log 2>&1 \
 	  || { cat $(BUILD)/build.log >&2; echo "The build failed (log: $(BUILD)/build.log)." >&2; exit 1; }
 
-run: build
-	@./$(BUILD)/veldrim
+# The program, started as from a shell: its output, its exit status and what
+# Ctrl-C and Ctrl-\ do are the program's, with no line of make's own. GNU make
+# cannot do that alone (it reports a recipe that fails or is interrupted, exits
+# with 2, and ends at the first Ctrl-C while the program goes on); for make run it
+# loads make/exit_status.c, built with the C compiler, which says how. The shell
+# of the recipe takes Ctrl-C and Ctrl-\ as they pass, and keeps the program's $$?
+# for the last step. Without that file (no C compiler yet, another make), the
+# status is passed on as make does.
+RUN_STATUS = $(BUILD)/run.status
+MAKE_EXIT = $(BUILD)/make-exit/exit_status.so
+ifeq ($(MAKECMDGOALS),run)
+-load $(MAKE_EXIT)
+$(MAKE_EXIT): make/exit_status.c
+	@mkdir -p $(@D)
+	@cc -shared -fPIC -O1 -o $@ $< 2>/dev/null || true
+endif
+.PHONY: run-program
+run-program: build
+	@rm -f $(RUN_STATUS)
+	@trap : INT QUIT; ./$(BUILD)/veldrim; echo $$? >$(RUN_STATUS)
+run: run-program
+	@$(if $(filter $(MAKE_EXIT),$(.LOADED)),$(veldrim-exit $(file <$(RUN_STATUS))),exit $(file <$(RUN_STATUS)))
 
 test:
-	@bash .ci/install-deps base
+	@bash .ci/install-deps base tests
 	$(CONFIGURE) -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX_COMPILER)
 	cmake --build $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The same suite built with GCC, and with clang (Release), whichever make test takes.
 test-gcc:
-	@bash .ci/install-deps base
+	@bash .ci/install-deps base tests
 	$(CONFIGURE) -B build-gcc -DCMAKE_CXX_COMPILER=g++
 	cmake --build build-gcc
 	ctest --test-dir build-gcc --output-on-failure -j $(JOBS)
 
 test-clang:
-	@bash .ci/install-deps base check
+	@bash .ci/install-deps base tests check
 	$(CONFIGURE) -B build-clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-clang
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
@@ -115,7 +139,7 @@ compare:
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (under clang, which also builds the fuzzers), then each fuzzer for about a minute.
 check:
-	@bash .ci/install-deps base check
+	@bash .ci/install-deps base tests check
 	$(SANITIZE_CONFIGURE)
 	cmake --build $(SANITIZE_BUILD)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
@@ -123,7 +147,7 @@ check:
 
 # Fuzzing by hand, FUZZ_TIME seconds for each fuzzer (default ten minutes).
 fuzz:
-	@bash .ci/install-deps base check
+	@bash .ci/install-deps base tests check
 	$(SANITIZE_CONFIGURE)
 	cmake --build $(SANITIZE_BUILD) --target veldrim_dialogue_fuzzer veldrim_engine_fuzzer
 	@$(MAKE) --no-print-directory fuzz-run
