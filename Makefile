@@ -89,13 +89,24 @@ test-aarch64:
 
 # 64-bit Windows: a MinGW-w64 cross build whose tests run under wine, in a wine
 # prefix of its own inside the build directory. Listing each test program's
-# tests already runs it under wine, during the build.
-WINE_ENV = WINEPREFIX=$(CURDIR)/build-windows/wine WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+# tests already runs it under wine, during the build. wine keeps its server's
+# folder in TMPDIR, given here inside the build directory too, where nothing that
+# clears the shared temporary directory removes it from under a running server;
+# the prefix is made alone before wine runs side by side, and its server has
+# ended before the step ends (.ci/wine-prefix). A socket's path is limited to 107
+# bytes and wine adds some 40 to TMPDIR, so a build directory deeper than 60
+# bytes has its wine folder in /tmp, named after it.
+WINE_TMP := $(shell d='$(CURDIR)/build-windows/tmp'; [ $$(printf %s "$$d" | wc -c) -le 60 ] && echo "$$d" || \
+  echo "/tmp/veldrim-wine-$$(id -u)-$$(printf %s '$(CURDIR)' | cksum | cut -d' ' -f1)")
+WINE_ENV = WINEPREFIX=$(CURDIR)/build-windows/wine TMPDIR=$(WINE_TMP) \
+  WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 test-windows:
 	@bash .ci/install-deps base windows
 	$(CONFIGURE) -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
+	$(WINE_ENV) bash .ci/wine-prefix start
 	$(WINE_ENV) cmake --build build-windows
-	$(WINE_ENV) ctest --test-dir build-windows --output-on-failure -j $(JOBS)
+	$(WINE_ENV) ctest --test-dir build-windows --output-on-failure -j $(JOBS); \
+	  status=$$?; $(WINE_ENV) bash .ci/wine-prefix stop; exit $$status
 
 # Every tracked C++ file as clang-format would leave it.
 format-check:
