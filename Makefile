@@ -202,8 +202,27 @@ fuzz-run:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The packages, without the tests: build-package/veldrim_VERSION_ARCH.deb (cpack
+# -G DEB) of everything the install rules install under /usr, the manual pages
+# compressed, and build-package-windows/veldrim-VERSION-windows-x86_64.zip (cpack
+# -G ZIP) of the Windows executables and the README, from the MinGW-w64 build
+# (cmake/packaging.cmake). .ci/check-package installs the .deb into a scratch
+# root and runs what it installed.
+.PHONY: package
+package:
+	@bash .ci/install-deps base package
+	cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) -DVELDRIM_WERROR=$(WERROR)
+	cmake --build build-package
+	cd build-package && cpack -G DEB
+	cmake -S . -B build-package-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DVELDRIM_WERROR=$(WERROR)
+	cmake --build build-package-windows
+	cd build-package-windows && cpack -G ZIP
+
 # Every build directory that a target above makes (.ci/check-make checks it).
-BUILD_DIRS = $(BUILD) build-gcc build-clang build-aarch64 build-windows build-bench $(SANITIZE_BUILD)
+BUILD_DIRS = $(BUILD) build-gcc build-clang build-aarch64 build-windows build-bench $(SANITIZE_BUILD) \
+  build-package build-package-windows
 clean:
 	rm -rf $(BUILD_DIRS)
 
