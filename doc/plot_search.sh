@@ -35,8 +35,19 @@ awk '
   }' "$run" >"$work/sweeps.dat"
 sweeps=$(wc -l <"$work/sweeps.dat")
 if [ "$sweeps" -eq 0 ]; then
-  echo "plot: no progress lines in $run (a run with Niter 0 or less, or whose starting" >&2
-  echo "matrix already meets the bound, has none)" >&2
+  # Why there is nothing to draw, from what the file holds.
+  if [ ! -s "$run" ]; then
+    echo "plot: $run is empty: the command that saved the run wrote nothing to it; see what it" >&2
+    echo "said on standard error (a missing command, such as faketime, or the program's message)" >&2
+  elif ! grep -q 'GENERATION OF VELDRIMs' "$run"; then
+    echo "plot: $run is not a veldrim run's output: it has no banner and no progress line" >&2
+  elif ! grep -q '^diss([0-9-]*,[0-9-]*,[0-9-]*) ' "$run"; then
+    echo "plot: $run ends in the dialogue, before the search (its input ended before the" >&2
+    echo "fourth answer): it has no bound line diss(v,b,u) and no progress line" >&2
+  else
+    echo "plot: no progress lines in $run (a run with Niter 0 or less, or whose starting" >&2
+    echo "matrix already meets the bound, has none)" >&2
+  fi
   exit 1
 fi
 
