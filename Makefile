@@ -237,6 +237,14 @@ designs: build
 	@bash .ci/install-deps designs
 	@DESIGN_TIME=$(DESIGN_TIME) bash bench/designs.sh $(BUILD)/veldrim
 
+# The README's table of the time per sweep ("Choosing Niter") measured again on
+# this machine, best of three (bench/niter_table.sh; NITER_RUNS=... for another
+# count). About half a minute.
+.PHONY: niter-table
+niter-table: build
+	@bash .ci/install-deps designs
+	@bash bench/niter_table.sh $(BUILD)/veldrim
+
 # A picture of a search: make plot RUN=file-with-a-run's-output [PNG=picture.png]
 # draws Q and bestQ per sweep with the line of Q* (doc/plot_search.sh).
 plot:
