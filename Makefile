@@ -120,7 +120,7 @@ format-check:
 # whole processes side by side, the share of rows the bounds reject, every sweep
 # path at full size, restart sweeps against ordinary ones (time, moves, time per
 # move), the progress line, and the start-up time against an empty program.
-# About four minutes.
+# About two and a half minutes (2 min 20 s to 2 min 44 s measured on a shared machine).
 #
 # The build before is the program of that commit, taken from git into
 # build-bench/before-src (once) and built in build-bench/before with the same
@@ -230,7 +230,7 @@ clean:
 # it, with the clock fixed at a few seconds (bench/designs.sh): a table of the
 # time to " OPTIMAL", or the best Q when the time limit came first. DESIGN_TIME
 # seconds per run (60 by default); DESIGN_SEEDS, DESIGN_JOBS and DESIGNS as the
-# script says. About four minutes on 15 processors.
+# script says. About two minutes on 15 processors (2 min 1 s measured on a shared machine).
 DESIGN_TIME ?= 60
 .PHONY: designs plot
 designs: build
