@@ -5,7 +5,7 @@ FUZZ_TIME ?= 600
 PREFIX ?= /usr/local
 # CI turns warnings into errors (WERROR=ON); a user's build never fails over one.
 WERROR ?= OFF
-CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRIM_WERROR=$(WERROR)
+CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRIM_WERROR=$(WERROR) -DBUILD_TESTING=ON
 # The compiler of the native builds: clang++ where it is present, since its build
 # of the search runs 1.1 to 1.35 times as fast as GCC's on the same seeded runs;
 # g++ otherwise. CXX_COMPILER=g++ (or any other) overrides it.
@@ -18,41 +18,66 @@ SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE
 .PHONY: run test build clean bench compare check fuzz fuzz-run install test-gcc test-clang \
   test-aarch64 test-windows format-check
 
-# The program and veldrim-report, not the tests. What a fresh machine lacks is installed
-# first. One line says that it is building when there is anything to build, and
-# nothing is printed when all is up to date (Ninja's dry run says "no work to do";
-# nothing in the build reads a directory at configure time, which would make
-# every dry run re-run CMake). When the build fails, its messages are shown on
-# standard error (the whole log stays in the build directory).
+# The program and its companion commands, not the tests: they need only a C++
+# compiler, CMake and Ninja, which a fresh machine is given first. A build
+# directory configured here for the first time leaves the tests out
+# (BUILD_TESTING=OFF), so that GoogleTest is not needed; make test turns them on
+# in the same directory. One line on standard error says that it is building when
+# there is anything to build, and nothing is printed when all is up to date
+# (Ninja's dry run says "no work to do"; nothing in the build reads a directory at
+# configure time, which would make every dry run re-run CMake). When the build
+# fails, its messages are shown on standard error (the whole log stays in the
+# build directory).
 # veldrim-runs is built beside the program where it is built at all (Linux).
 BUILD_TARGETS = veldrim veldrim-report $(if $(filter Linux,$(shell uname -s)),veldrim-runs)
 build:
 	@bash .ci/install-deps base
 	@mkdir -p $(BUILD)
 	@[ -f $(BUILD)/build.ninja ] && cmake --build $(BUILD) --target $(BUILD_TARGETS) -- -n 2>/dev/null \
-	  | grep -q '^ninja: no work to do' || echo "Building veldrim in $(BUILD)/ ..."
-	@{ cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) && cmake --build $(BUILD) --target $(BUILD_TARGETS); } >$(BUILD)/build.log 2>&1 \
+	  | grep -q '^ninja: no work to do' || echo "Building veldrim in $(BUILD)/ ..." >&2
+	@{ cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) \
+	  $$([ -f $(BUILD)/CMakeCache.txt ] || echo -DBUILD_TESTING=OFF) \
+	  && cmake --build $(BUILD) --target $(BUILD_TARGETS); } >$(BUILD)/build.log 2>&1 \
 	  || { cat $(BUILD)/build.log >&2; echo "The build failed (log: $(BUILD)/build.log)." >&2; exit 1; }
 
-run: build
-	@./$(BUILD)/veldrim
+# The program, started as from a shell: its output, its exit status and what
+# Ctrl-C and Ctrl-\ do are the program's, with no line of make's own. GNU make
+# cannot do that alone (it reports a recipe that fails or is interrupted, exits
+# with 2, and ends at the first Ctrl-C while the program goes on); for make run it
+# loads make/exit_status.c, built with the C compiler, which says how. The shell
+# of the recipe takes Ctrl-C and Ctrl-\ as they pass, and keeps the program's $$?
+# for the last step. Without that file (no C compiler yet, another make), the
+# status is passed on as make does.
+RUN_STATUS = $(BUILD)/run.status
+MAKE_EXIT = $(BUILD)/make-exit/exit_status.so
+ifeq ($(MAKECMDGOALS),run)
+-load $(MAKE_EXIT)
+$(MAKE_EXIT): make/exit_status.c
+	@mkdir -p $(@D)
+	@cc -shared -fPIC -O1 -o $@ $< 2>/dev/null || true
+endif
+.PHONY: run-program
+run-program: build
+	@rm -f $(RUN_STATUS)
+	@trap : INT QUIT; ./$(BUILD)/veldrim; echo $$? >$(RUN_STATUS)
+run: run-program
+	@$(if $(filter $(MAKE_EXIT),$(.LOADED)),$(veldrim-exit $(file <$(RUN_STATUS))),exit $(file <$(RUN_STATUS)))
 
 test:
-	@bash .ci/install-deps base
+	@bash .ci/install-deps base tests
 	$(CONFIGURE) -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX_COMPILER)
 	cmake --build $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The same suite built with GCC, and with clang (Release), whichever make test takes.
 test-gcc:
-	@bash .ci/install-deps base
+	@bash .ci/install-deps base tests
 	$(CONFIGURE) -B build-gcc -DCMAKE_CXX_COMPILER=g++
 	cmake --build build-gcc
 	ctest --test-dir build-gcc --output-on-failure -j $(JOBS)
 
 test-clang:
-	@bash .ci/install-deps base check
+	@bash .ci/install-deps base tests check
 	$(CONFIGURE) -B build-clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-clang
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
@@ -67,13 +92,24 @@ test-aarch64:
 
 # 64-bit Windows: a MinGW-w64 cross build whose tests run under wine, in a wine
 # prefix of its own inside the build directory. Listing each test program's
-# tests already runs it under wine, during the build.
-WINE_ENV = WINEPREFIX=$(CURDIR)/build-windows/wine WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+# tests already runs it under wine, during the build. wine keeps its server's
+# folder in TMPDIR, given here inside the build directory too, where nothing that
+# clears the shared temporary directory removes it from under a running server;
+# the prefix is made alone before wine runs side by side, and its server has
+# ended before the step ends (.ci/wine-prefix). A socket's path is limited to 107
+# bytes and wine adds some 40 to TMPDIR, so a build directory deeper than 60
+# bytes has its wine folder in /tmp, named after it.
+WINE_TMP := $(shell d='$(CURDIR)/build-windows/tmp'; [ $$(printf %s "$$d" | wc -c) -le 60 ] && echo "$$d" || \
+  echo "/tmp/veldrim-wine-$$(id -u)-$$(printf %s '$(CURDIR)' | cksum | cut -d' ' -f1)")
+WINE_ENV = WINEPREFIX=$(CURDIR)/build-windows/wine TMPDIR=$(WINE_TMP) \
+  WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 test-windows:
 	@bash .ci/install-deps base windows
 	$(CONFIGURE) -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
+	$(WINE_ENV) bash .ci/wine-prefix start
 	$(WINE_ENV) cmake --build build-windows
-	$(WINE_ENV) ctest --test-dir build-windows --output-on-failure -j $(JOBS)
+	$(WINE_ENV) ctest --test-dir build-windows --output-on-failure -j $(JOBS); \
+	  status=$$?; $(WINE_ENV) bash .ci/wine-prefix stop; exit $$status
 
 # Every tracked C++ file as clang-format would leave it.
 format-check:
@@ -87,7 +123,7 @@ format-check:
 # whole processes side by side, the share of rows the bounds reject, every sweep
 # path at full size, restart sweeps against ordinary ones (time, moves, time per
 # move), the progress line, and the start-up time against an empty program.
-# About four minutes.
+# About two and a half minutes (2 min 20 s to 2 min 44 s measured on a shared machine).
 #
 # The build before is the program of that commit, taken from git into
 # build-bench/before-src (once) and built in build-bench/before with the same
@@ -117,7 +153,7 @@ compare:
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (under clang, which also builds the fuzzers), then each fuzzer for about a minute.
 check:
-	@bash .ci/install-deps base check
+	@bash .ci/install-deps base tests check
 	$(SANITIZE_CONFIGURE)
 	cmake --build $(SANITIZE_BUILD)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
@@ -125,7 +161,7 @@ check:
 
 # Fuzzing by hand, FUZZ_TIME seconds for each fuzzer (default ten minutes).
 fuzz:
-	@bash .ci/install-deps base check
+	@bash .ci/install-deps base tests check
 	$(SANITIZE_CONFIGURE)
 	cmake --build $(SANITIZE_BUILD) --target veldrim_dialogue_fuzzer veldrim_engine_fuzzer
 	@$(MAKE) --no-print-directory fuzz-run
@@ -170,8 +206,27 @@ fuzz-run:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The packages, without the tests: build-package/veldrim_VERSION_ARCH.deb (cpack
+# -G DEB) of everything the install rules install under /usr, the manual pages
+# compressed, and build-package-windows/veldrim-VERSION-windows-x86_64.zip (cpack
+# -G ZIP) of the Windows executables and the README, from the MinGW-w64 build
+# (cmake/packaging.cmake). .ci/check-package installs the .deb into a scratch
+# root and runs what it installed.
+.PHONY: package
+package:
+	@bash .ci/install-deps base package
+	cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) -DVELDRIM_WERROR=$(WERROR)
+	cmake --build build-package
+	cd build-package && cpack -G DEB
+	cmake -S . -B build-package-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DVELDRIM_WERROR=$(WERROR)
+	cmake --build build-package-windows
+	cd build-package-windows && cpack -G ZIP
+
 # Every build directory that a target above makes (.ci/check-make checks it).
-BUILD_DIRS = $(BUILD) build-gcc build-clang build-aarch64 build-windows build-bench $(SANITIZE_BUILD)
+BUILD_DIRS = $(BUILD) build-gcc build-clang build-aarch64 build-windows build-bench $(SANITIZE_BUILD) \
+  build-package build-package-windows
 clean:
 	rm -rf $(BUILD_DIRS)
 
@@ -180,7 +235,7 @@ clean:
 # (bench/designs.sh): a table of the
 # time to " OPTIMAL", or the best Q when the time limit came first. DESIGN_TIME
 # seconds per run (60 by default); DESIGN_SEEDS, DESIGN_JOBS and DESIGNS as the
-# script says. About four minutes on 15 processors.
+# script says. About two minutes on 15 processors (2 min 1 s measured on a shared machine).
 DESIGN_TIME ?= 60
 .PHONY: designs plot
 designs: build
@@ -194,6 +249,14 @@ designs: build
 runs-scaling: build
 	@bash .ci/install-deps designs
 	@bash bench/runs_scaling.sh $(BUILD)/veldrim-runs
+
+# The README's table of the time per sweep ("Choosing Niter") measured again on
+# this machine, best of three (bench/niter_table.sh; NITER_RUNS=... for another
+# count). About half a minute.
+.PHONY: niter-table
+niter-table: build
+	@bash .ci/install-deps designs
+	@bash bench/niter_table.sh $(BUILD)/veldrim
 
 # A picture of a search: make plot RUN=file-with-a-run's-output [PNG=picture.png]
 # draws Q and bestQ per sweep with the line of Q* (doc/plot_search.sh).

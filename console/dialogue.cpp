@@ -21,14 +21,16 @@ void discardRestOfLine(std::FILE* in, int lastChar) {
 }
 
 // One prompt, asked until the answer is a number in [low, high]. The range message
-// is written when the number falls outside. On a read error the cause is taken
-// from errno at once, before writing anything can change it.
+// is written when the number falls outside. On a read error, and on the first
+// failed flush of the prompt, the cause is taken from errno at once, before
+// anything else can change it.
 AnswersEnd ask(std::FILE* in, std::FILE* out, const char* prompt, std::int64_t low,
-               std::int64_t high, const char* rangeMessage, std::int32_t& value, int& cause,
-               ReadStart start = ReadStart::anywhere) {
+               std::int64_t high, const char* rangeMessage, std::int32_t& value,
+               StreamCauses& causes, ReadStart start = ReadStart::anywhere) {
     for (;;) {
         std::fputs(prompt, out);
-        std::fflush(out);
+        errno = 0;
+        if (std::fflush(out) != 0 && causes.write == 0) causes.write = errno;
         std::int32_t read = 0;
         int last = EOF;
         errno = 0;
@@ -37,7 +39,7 @@ AnswersEnd ask(std::FILE* in, std::FILE* out, const char* prompt, std::int64_t l
         // A read that failed anywhere in the answer fails it, whatever was read
         // before: a number may have been cut short.
         if (std::ferror(in) != 0) {
-            cause = errno;
+            causes.read = errno;
             return AnswersEnd::readError;
         }
         switch (result) {
@@ -60,7 +62,7 @@ AnswersEnd ask(std::FILE* in, std::FILE* out, const char* prompt, std::int64_t l
         errno = 0;
         discardRestOfLine(in, last);
         if (std::ferror(in) != 0) {
-            cause = errno;
+            causes.read = errno;
             return AnswersEnd::readError;
         }
     }
@@ -126,20 +128,20 @@ AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar, ReadSta
     return AnswerRead::number;
 }
 
-AnswersEnd askAnswers(std::FILE* in, std::FILE* out, Answers& answers, int& readErrorCause) {
+AnswersEnd askAnswers(std::FILE* in, std::FILE* out, Answers& answers, StreamCauses& causes) {
     AnswersEnd end = ask(in, out, "Number of rows? v=", 2, kMaxRows, "v must be from 2 to 75.\n",
-                         answers.v, readErrorCause, ReadStart::startOfInput);
+                         answers.v, causes, ReadStart::startOfInput);
     if (end != AnswersEnd::allGiven) return end;
     end = ask(in, out, "Number of columns? b=", 1, kMaxColumns, "b must be from 1 to 100.\n",
-              answers.b, readErrorCause);
+              answers.b, causes);
     if (end != AnswersEnd::allGiven) return end;
     const std::int32_t cells = answers.v * answers.b;
     char onesMessage[48];
     std::snprintf(onesMessage, sizeof onesMessage, "u must be from 0 to %d.\n", cells);
-    end = ask(in, out, "Number of ones? u=", 0, cells, onesMessage, answers.u, readErrorCause);
+    end = ask(in, out, "Number of ones? u=", 0, cells, onesMessage, answers.u, causes);
     if (end != AnswersEnd::allGiven) return end;
     return ask(in, out, "Maximum number of iterations? Niter=", INT32_MIN, INT32_MAX,
-               "Niter must be from -2147483648 to 2147483647.\n", answers.Niter, readErrorCause);
+               "Niter must be from -2147483648 to 2147483647.\n", answers.Niter, causes);
 }
 
 }  // namespace veldrim

@@ -36,6 +36,13 @@ struct Answers {
     std::int32_t Niter;
 };
 
+// The causes of a failed read and of a failed write, as errno gave them; 0 where
+// nothing failed or no cause is known.
+struct StreamCauses {
+    int read;
+    int write;
+};
+
 // How asking for the four answers ended.
 enum class AnswersEnd {
     allGiven,    // every answer is in Answers
@@ -47,8 +54,9 @@ enum class AnswersEnd {
 // input. A prompt is flushed before its answer
 // is read; an answer that is not a number or out of range gets a one-line message,
 // the rest of its input line is discarded and the prompt is written again.
-// After a read error, readErrorCause holds the errno value the failed read left
-// (0 when the C library gave none); otherwise it is left as it was.
-AnswersEnd askAnswers(std::FILE* in, std::FILE* out, Answers& answers, int& readErrorCause);
+// After a read error, causes.read holds the errno value the failed read left (0
+// when the C library gave none); otherwise it is left as it was. When a prompt's
+// flush fails and causes.write is still 0, it takes the errno value of that flush.
+AnswersEnd askAnswers(std::FILE* in, std::FILE* out, Answers& answers, StreamCauses& causes);
 
 }  // namespace veldrim

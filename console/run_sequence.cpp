@@ -8,6 +8,7 @@
 #include "console/exact_output.hpp"
 #include "console/interrupt.hpp"
 #include "console/report.hpp"
+#include "console/terminal.hpp"
 #include "search/search_loop.hpp"
 
 namespace veldrim {
@@ -25,16 +26,24 @@ void writeStreamError(std::FILE* err, const char* what, int cause) {
 }
 
 // Flushes out and tells whether anything written to it has failed, now or earlier;
-// if so, writes a one-line message to err. The cause is named only when this flush
-// itself failed: a failed flush drops the buffer, so an earlier failure leaves no
-// cause behind. Callers flush where fresh text is pending, so that the cause is known.
-bool writeFailed(std::FILE* out, std::FILE* err) {
+// if so, writes a one-line message to err. Its cause is this flush's when this
+// flush failed, else earlierCause, the errno value kept where the earlier failure
+// was met (a failed flush drops the buffer, so that the failure is not met again
+// here); 0 leaves the cause out.
+bool writeFailed(std::FILE* out, std::FILE* err, int earlierCause) {
     errno = 0;
     const bool flushFailed = std::fflush(out) != 0;
     const int cause = errno;
     if (!flushFailed && std::ferror(out) == 0) return false;
-    writeStreamError(err, "writing standard output", flushFailed ? cause : 0);
+    writeStreamError(err, "writing standard output", flushFailed ? cause : earlierCause);
     return true;
+}
+
+// Flushes out; when that fails and no earlier failure's cause is kept in cause,
+// keeps this one's.
+void flushKeepingCause(std::FILE* out, int& cause) {
+    errno = 0;
+    if (std::fflush(out) != 0 && cause == 0) cause = errno;
 }
 
 // The line that tells that an interrupt stopped the search, and after which sweep.
@@ -60,20 +69,20 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
     std::fprintf(out, "\nGENERATION OF VELDRIMs. %s \n\n", kWebAddress);
 
     Answers answers{};
-    int readErrorCause = 0;
-    const AnswersEnd asked = askAnswers(in, out, answers, readErrorCause);
+    StreamCauses causes{};
+    const AnswersEnd asked = askAnswers(in, out, answers, causes);
     if (asked != AnswersEnd::allGiven) {
         // The last text written is a prompt, whose line the answer would have ended:
-        // the message starts on a line of its own wherever the two streams meet (a
-        // terminal, or one file for both).
-        std::fflush(out);
+        // the message starts on a line of its own wherever the two streams may meet
+        // (a terminal, or one file or pipe for both), and at once elsewhere.
+        flushKeepingCause(out, causes.write);
+        if (mayShareALine(out, err)) std::fputc('\n', err);
         if (asked == AnswersEnd::endOfInput) {
-            std::fputs("\nveldrim: input ended before all four answers were given\n", err);
+            std::fputs("veldrim: input ended before all four answers were given\n", err);
         } else {
-            std::fputc('\n', err);
-            writeStreamError(err, "reading standard input", readErrorCause);
+            writeStreamError(err, "reading standard input", causes.read);
         }
-        writeFailed(out, err);
+        writeFailed(out, err, causes.write);
         return 1;
     }
 
@@ -84,7 +93,7 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
     const RunState& r = s.run;
     std::fprintf(out, "\ndiss(%d,%d,%d) %d\n", r.v, r.b, r.u, r.bound.qStar);
     // Nobody would see what a search finds once the output has failed.
-    if (writeFailed(out, err)) return 1;
+    if (writeFailed(out, err, causes.write)) return 1;
 
     SearchStop stop = SearchStop::none;
     if (interrupts == Interrupts::stopSearch) {
@@ -94,18 +103,25 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
     } else {
         stop = runSearch(s, out);
     }
+    // The write that failed was the last the search made, and nothing since has
+    // changed errno: the search checks the stream before each sweep.
+    if (stop == SearchStop::outputFailed && causes.write == 0) causes.write = errno;
     if (stop == SearchStop::stopRequested) {
         // The progress lines come first wherever the two streams meet.
         std::fflush(out);
         writeInterruptedLine(err, s.run);
     }
 
+    // A write that fails inside the report (the buffer filled) leaves its cause in
+    // errno; the writes after it that succeed into the buffer leave errno alone.
+    errno = 0;
     printReport(out, r.best, r.v, r.b);
     if (r.bestQ == r.bound.qStar) std::fputs(" OPTIMAL\n\n", out);
     std::fputs("Press any key to exit\n", out);
+    if (std::ferror(out) != 0 && causes.write == 0) causes.write = errno;
     // The exit prompt was not seen, so no key is waited for.
-    if (writeFailed(out, err)) return 1;
-    std::getc(in);
+    if (writeFailed(out, err, causes.write)) return 1;
+    readAnyKey(in);
     return 0;
 }
 

@@ -21,11 +21,14 @@ enum class Interrupts {
 
 // One whole run over the given streams, with the generator seeded by the given
 // seed: banner, dialogue, bound line, search, report, optimality line, exit prompt
-// and the final one-character read. Interrupts are left alone. Every line on err
-// starts with "veldrim: ". Returns the exit status: 1 when input ended or reading
-// it failed before all four answers were given (no search is run; a line on err
-// says which, with the cause of a read error where the C library gives one), or
-// when writing to out failed (a line on err says so), else 0. A search that an
+// and the final key (readAnyKey: one key on a terminal, one character elsewhere).
+// Interrupts are left alone. Every line on err starts with "veldrim: "; after a
+// prompt, the first one starts with a line end unless out and err are known to
+// go to different places (mayShareALine). Returns the exit status: 1 when input
+// ended or reading it failed before all four answers were given (no search is
+// run; a line on err says which, with the cause of a read error where the C
+// library gives one), or when writing to out failed (a line on err says so, with
+// the cause where the C library gives one), else 0. A search that an
 // interrupt stopped still reports, after a line on err that says after which sweep
 // it stopped, and the status is 0.
 int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed);

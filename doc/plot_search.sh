@@ -35,8 +35,19 @@ awk '
   }' "$run" >"$work/sweeps.dat"
 sweeps=$(wc -l <"$work/sweeps.dat")
 if [ "$sweeps" -eq 0 ]; then
-  echo "plot: no progress lines in $run (a run with Niter 0 or less, or whose starting" >&2
-  echo "matrix already meets the bound, has none)" >&2
+  # Why there is nothing to draw, from what the file holds.
+  if [ ! -s "$run" ]; then
+    echo "plot: $run is empty: the command that saved the run wrote nothing to it; see what it" >&2
+    echo "said on standard error (a missing command, such as faketime, or the program's message)" >&2
+  elif ! grep -q 'GENERATION OF VELDRIMs' "$run"; then
+    echo "plot: $run is not a veldrim run's output: it has no banner and no progress line" >&2
+  elif ! grep -q '^diss([0-9-]*,[0-9-]*,[0-9-]*) ' "$run"; then
+    echo "plot: $run ends in the dialogue, before the search (its input ended before the" >&2
+    echo "fourth answer): it has no bound line diss(v,b,u) and no progress line" >&2
+  else
+    echo "plot: no progress lines in $run (a run with Niter 0 or less, or whose starting" >&2
+    echo "matrix already meets the bound, has none)" >&2
+  fi
   exit 1
 fi
 
@@ -50,6 +61,11 @@ else
   ending="bestQ $last_best after $last_it sweeps; the bound Q* is $qstar"
 fi
 title="${shape:+$shape: }$ending"
+# What the pale band of Q is: the search restarts from the cyclic matrix after
+# every sweep that applies no interchange, and each descent from there is drawn.
+restarts=$(awk '$2 == 0 { n++ } END { print n + 0 }' "$work/sweeps.dat")
+band="Q: the working matrix after each sweep; it starts again from the cyclic matrix at each of"
+band="$band the $restarts restarts (after a sweep that finds no move)"
 
 # The frame holds the bound, every Q and every bestQ below the starting matrix's:
 # bestQ keeps the cyclic matrix's Q until the first minimum, often many times the
@@ -66,6 +82,9 @@ read -r bottom top start until < <(awk '
   END { print bottom, top, start, until }' "$work/sweeps.dat")
 [ "$top" -gt "$bottom" ] || top=$((bottom + 1))
 pad=$(((top - bottom) / 12 + 1))
+# The last sweep stands inside the frame, not on its edge: some room is left to
+# its right before the frame, which ends on a whole tick.
+room=$((last_it / 40 + 1))
 clipped=
 if [ "$start" -gt $((top + pad)) ]; then
   clipped="set label 1 'starting matrix: bestQ = $start until sweep $until, above the frame' at graph 0.02, graph 0.95"
@@ -80,11 +99,13 @@ fi
   cat <<EOF
 set terminal pngcairo size 1000,560 font 'Sans,11'
 set output '$image'
-set title "$title"
+set title "$title\n{/*0.85 $band}" enhanced
 set xlabel 'sweep (it)'
 set ylabel 'Q'
-set key top right opaque box
-set autoscale xfix
+set key outside below horizontal noenhanced
+set xrange [0:*]
+set offsets 0, $room, 0, 0
+set rmargin 6
 set grid
 set yrange [$((bottom - pad)):$((top + pad))]
 $clipped

@@ -34,10 +34,10 @@ bool asksForASmallRun(std::vector<char>& bytes) {
     std::FILE* prompts = std::fopen("/dev/null", "w");
     if (in == nullptr || prompts == nullptr) std::abort();
     veldrim::Answers answers{};
-    int readErrorCause = 0;
+    veldrim::StreamCauses causes{};
     // Reads from memory never fail, so the dialogue ends either way but that one.
     const bool complete =
-        veldrim::askAnswers(in, prompts, answers, readErrorCause) == veldrim::AnswersEnd::allGiven;
+        veldrim::askAnswers(in, prompts, answers, causes) == veldrim::AnswersEnd::allGiven;
     std::fclose(prompts);
     std::fclose(in);
     return !complete || (answers.v * answers.b <= kMaxCells && answers.Niter <= kMaxSweeps);

@@ -63,10 +63,10 @@ TEST(ClosedPipe, AFailedWriteIsReportedAndEndsTheRunWithStatusOne) {
     testing::Capture err;
     EXPECT_EQ(runSession(in.stream(), out.stream(), err.stream(), 1), 1);
 #if defined(_WIN32)
-    // The first write to fail is the first prompt's. The Windows C library then
-    // fails every later write at once, as it is made, so that the flush after the
-    // bound line has nothing left to write and no cause to give.
-    EXPECT_EQ(err.text(), "veldrim: error writing standard output\n");
+    // The first write to fail is the first prompt's, whose cause is kept. The
+    // Windows C library gives EINVAL for a pipe whose reader has gone.
+    EXPECT_EQ(err.text(), std::string("veldrim: error writing standard output: ") +
+                              std::strerror(EINVAL) + "\n");
 #else
     EXPECT_EQ(err.text(), std::string("veldrim: error writing standard output: ") +
                               std::strerror(EPIPE) + "\n");

@@ -26,13 +26,15 @@ struct Ended {
 };
 
 // Starts the program with the given standard input, its standard output and
-// error each into a pipe, and waits for its end. The outputs here are a few
-// hundred bytes, well within what a pipe holds, so they are read after the end.
-Ended runBuiltProgram(SpawnInput input, const std::string& text) {
+// error each into a pipe (or both into one, the output's), and waits for its end.
+// The outputs here are a few hundred bytes, well within what a pipe holds, so
+// they are read after the end.
+Ended runBuiltProgram(SpawnInput input, const std::string& text, bool onePipe) {
     Ended ended;
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return ended;
-    const pid_t pid = testing::spawnProgram({{kProgram}, text, input, out[1], err[1]});
+    const pid_t pid =
+        testing::spawnProgram({{kProgram}, text, input, out[1], onePipe ? out[1] : err[1]});
     close(out[1]);
     close(err[1]);
     if (pid > 0) {
@@ -52,19 +54,26 @@ TEST(ProgramEnds, InputThatEndsOrCannotBeReadGetsALineThatSaysWhy) {
         const char* text;
         std::string out;
         std::string err;
+        bool onePipe = false;  // both streams into one pipe; out then holds both
     };
     const std::string rows = std::string(kBanner) + "Number of rows? v=";
     const Case cases[] = {
         {"two answers through a pipe", SpawnInput::text, "5\n3\n",
          rows + "Number of columns? b=Number of ones? u=",
-         "\nveldrim: input ended before all four answers were given\n"},
+         "veldrim: input ended before all four answers were given\n"},
         {"standard input closed", SpawnInput::closed, "", rows,
-         std::string("\nveldrim: error reading standard input: ") + std::strerror(EBADF) + "\n"},
+         std::string("veldrim: error reading standard input: ") + std::strerror(EBADF) + "\n"},
         {"a directory as standard input", SpawnInput::directory, "", rows,
-         std::string("\nveldrim: error reading standard input: ") + std::strerror(EISDIR) + "\n"},
+         std::string("veldrim: error reading standard input: ") + std::strerror(EISDIR) + "\n"},
+        // Only where the message may follow the prompt on its line does it start
+        // with a line end.
+        {"two answers, both streams through one pipe", SpawnInput::text, "5\n3\n",
+         rows + "Number of columns? b=Number of ones? u=" +
+             "\nveldrim: input ended before all four answers were given\n",
+         "", true},
     };
     for (const auto& c : cases) {
-        const Ended ended = runBuiltProgram(c.input, c.text);
+        const Ended ended = runBuiltProgram(c.input, c.text, c.onePipe);
         EXPECT_EQ(ended.status, 1) << c.name;
         EXPECT_EQ(ended.out, c.out) << c.name;
         EXPECT_EQ(ended.err, c.err) << c.name;

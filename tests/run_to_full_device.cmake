@@ -1,21 +1,46 @@
-# Runs PROGRAM with INPUT on its standard input and its standard output on the
-# full device, where every write fails: the run must say so on standard error and
-# end with status 1.
+# Runs PROGRAM with its standard output on the full device, where every write
+# fails: with all four answers (INPUT), with no input at all and with two answers.
+# Each run must say on standard error why it ended, the failed write with its
+# cause, and end with status 1.
 # In a cross build the program runs under EMULATOR, given by the build.
-execute_process(COMMAND ${EMULATOR} ${PROGRAM}
-  INPUT_FILE ${INPUT}
-  OUTPUT_FILE /dev/full
-  ERROR_VARIABLE err
-  RESULT_VARIABLE status)
 # CAUSE_KNOWN is OFF for a C library that gives no cause by the time of the check.
+# LEADING_LINE_END is ON where the program cannot tell that the device and
+# standard error are different places (Windows), so that the message after a
+# prompt starts with a line end.
 if(CAUSE_KNOWN)
-  set(expected "veldrim: error writing standard output: No space left on device\n")
+  set(failed "veldrim: error writing standard output: No space left on device\n")
 else()
-  set(expected "veldrim: error writing standard output\n")
+  set(failed "veldrim: error writing standard output\n")
 endif()
-if(NOT status EQUAL 1)
-  message(FATAL_ERROR "exit status ${status}, expected 1; stderr: ${err}")
+if(LEADING_LINE_END)
+  set(apart "\n")
+else()
+  set(apart "")
 endif()
-if(NOT err STREQUAL expected)
-  message(FATAL_ERROR "standard error differs.\n--- got ---\n${err}--- expected ---\n${expected}")
-endif()
+set(ended "${apart}veldrim: input ended before all four answers were given\n")
+file(WRITE ${WORK}/two_answers.in "5\n3\n")
+
+foreach(case "all four answers" "no input" "two answers")
+  if(case STREQUAL "all four answers")
+    set(input ${INPUT})
+    set(expected "${failed}")
+  elseif(case STREQUAL "no input")
+    set(input /dev/null)
+    set(expected "${ended}${failed}")
+  else()
+    set(input ${WORK}/two_answers.in)
+    set(expected "${ended}${failed}")
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${PROGRAM}
+    INPUT_FILE ${input}
+    OUTPUT_FILE /dev/full
+    ERROR_VARIABLE err
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 1)
+    message(FATAL_ERROR "${case}: exit status ${status}, expected 1; stderr: ${err}")
+  endif()
+  if(NOT err STREQUAL expected)
+    message(FATAL_ERROR
+      "${case}: standard error differs.\n--- got ---\n${err}--- expected ---\n${expected}")
+  endif()
+endforeach()

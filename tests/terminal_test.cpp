@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -66,7 +67,7 @@ TEST(Terminal, DialogueAsAPersonSeesIt) {
     struct Case {
         const char* name;
         std::vector<Step> steps;
-        bool waitsForAKey;  // ends at the exit prompt, which waits for a line
+        const char* exitKey;  // typed at the exit prompt, which waits for it; null: none
         std::string screen;
         int status;
     };
@@ -76,31 +77,30 @@ TEST(Terminal, DialogueAsAPersonSeesIt) {
           {"Number of columns? b=", "3\n"},
           {"Number of ones? u=", "6\n"},
           {"Maximum number of iterations? Niter=", "5\n"}},
-         true,
+         "\n",
          kBanner + std::string("Number of rows? v=3\nNumber of columns? b=3\n") +
-             "Number of ones? u=6\nMaximum number of iterations? Niter=5\n" + kThreeByThreeTail +
-             "\n",
+             "Number of ones? u=6\nMaximum number of iterations? Niter=5\n" + kThreeByThreeTail,
          0},
         {"answers typed ahead on one line",
          {{"Number of rows? v=", "3 3 6 5\n"}},
-         true,
+         "x",
          kBanner + std::string("Number of rows? v=3 3 6 5\n") +
              "Number of columns? b=Number of ones? u=Maximum number of iterations? Niter=" +
-             kThreeByThreeTail + "\n",
+             kThreeByThreeTail,
          0},
         {"bad answers asked again",
          {{"Number of rows? v=", "abc\n"},
           {"Please answer with a whole number.\nNumber of rows? v=", "80\n"},
           {"v must be from 2 to 75.\nNumber of rows? v=", "3,3,6,5\n"}},
-         true,
+         " ",
          kBanner + std::string("Number of rows? v=abc\nPlease answer with a whole number.\n") +
              "Number of rows? v=80\nv must be from 2 to 75.\nNumber of rows? v=3,3,6,5\n" +
              "Number of columns? b=Number of ones? u=Maximum number of iterations? Niter=" +
-             kThreeByThreeTail + "\n",
+             kThreeByThreeTail,
          0},
         {"end of input (Ctrl-D) during the dialogue",
          {{"Number of rows? v=", "3\n"}, {"Number of columns? b=", "\x04"}},
-         false,
+         nullptr,
          kBanner + std::string("Number of rows? v=3\nNumber of columns? b=") +
              "\nveldrim: input ended before all four answers were given\n",
          1},
@@ -113,11 +113,11 @@ TEST(Terminal, DialogueAsAPersonSeesIt) {
                 << describe(c.name, t) << "\nstill awaited: " << step.awaited;
             t.type(step.keys);
         }
-        if (c.waitsForAKey) {
+        if (c.exitKey != nullptr) {
             ASSERT_TRUE(t.waitFor("Press any key to exit\r\n")) << describe(c.name, t);
             ASSERT_TRUE(t.waitUntilReading()) << describe(c.name, t);
             EXPECT_TRUE(t.running()) << c.name;
-            t.type("\n");
+            t.type(c.exitKey);
         }
         const int status = t.waitForExit();
         ASSERT_TRUE(WIFEXITED(status)) << describe(c.name, t);
@@ -148,7 +148,7 @@ TEST(Terminal, CtrlCInTheSearchKeepsWhatItFound) {
     ASSERT_TRUE(t.waitFor("Press any key to exit\r\n")) << t.screen();
     ASSERT_TRUE(t.waitUntilReading()) << t.screen();
     EXPECT_TRUE(t.running());
-    t.type("\n");
+    t.type("x");
     const int status = t.waitForExit();
     ASSERT_TRUE(WIFEXITED(status)) << t.screen();
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -186,8 +186,8 @@ TEST(Terminal, CtrlCInTheSearchKeepsWhatItFound) {
               "veldrim: interrupted: the search stopped after sweep " + std::to_string(sweeps));
     ++at;
     // The report: an empty line, 30 rows of 40 cells, an empty line, the column
-    // sums with the total, an empty line, the exit prompt and the echoed Enter.
-    ASSERT_EQ(lines.size(), at + 37) << t.screen();
+    // sums with the total, an empty line and the exit prompt; the key is not echoed.
+    ASSERT_EQ(lines.size(), at + 36) << t.screen();
     EXPECT_EQ(lines[at], "");
     for (std::size_t row = 0; row < 30; ++row) {
         EXPECT_EQ(lines[at + 1 + row].size(), 40 * 2 + 4 + 2 + 2 * (29 - row)) << row;
@@ -199,7 +199,6 @@ TEST(Terminal, CtrlCInTheSearchKeepsWhatItFound) {
     EXPECT_EQ(lines[at + 33], "");
     EXPECT_EQ(lines[at + 34], "Press any key to exit");
     EXPECT_EQ(lines[at + 35], "");
-    EXPECT_EQ(lines[at + 36], "");
 }
 
 TEST(Terminal, CtrlCEndsTheProgramOutsideTheSearchAndWhenGivenTwice) {
@@ -223,8 +222,11 @@ TEST(Terminal, CtrlCEndsTheProgramOutsideTheSearchAndWhenGivenTwice) {
             t.type("\x03");
             if (c.when == When::twiceInALongSearch) {
                 // Once the first one is handled, so that the two are not merged
-                // into one pending signal.
-                ASSERT_TRUE(t.waitUntilSigintNotCaught()) << describe(c.name, t);
+                // into one pending signal. The search may end so soon after it that
+                // the exit prompt, which catches SIGINT to put the terminal's modes
+                // back, is what the second one meets.
+                ASSERT_TRUE(t.waitUntilSigintNotCaughtOrShown("Press any key to exit\r\n"))
+                    << describe(c.name, t);
             } else {
                 ASSERT_TRUE(t.waitFor("Press any key to exit\r\n")) << describe(c.name, t);
             }
@@ -235,6 +237,71 @@ TEST(Terminal, CtrlCEndsTheProgramOutsideTheSearchAndWhenGivenTwice) {
         const int status = t.waitForExit();
         ASSERT_TRUE(WIFSIGNALED(status)) << describe(c.name, t);
         EXPECT_EQ(WTERMSIG(status), SIGINT) << c.name;
+    }
+}
+
+// The modes that the key's read changes, and those it must leave alone.
+bool sameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+           a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+TEST(Terminal, TheExitPromptEndsOnOneKeyAndPutsTheModesBack) {
+    struct Case {
+        const char* name;
+        const char* keys;  // typed at the exit prompt
+        // Ctrl-Z first. The program leads its own session here, an orphaned process
+        // group that the system does not stop: the read goes on in the key's modes.
+        bool ctrlZFirst;
+        bool killed;  // SIGTERM from outside in place of a key
+        int signal;   // the signal that ends the program, or 0 for status 0
+    };
+    const Case cases[] = {
+        {"x without Enter", "x", false, false, 0},
+        {"Enter", "\n", false, false, 0},
+        {"Ctrl-D, a key like any other here", "\x04", false, false, 0},
+        {"Ctrl-C", "\x03", false, false, SIGINT},
+        {"Ctrl-Z, which cannot stop it here, then x", "x", true, false, 0},
+        {"terminated from outside", "", false, true, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        Terminal t(kProgram);
+        ASSERT_TRUE(t.started()) << c.name;
+        ASSERT_TRUE(t.waitFor("Number of rows? v=")) << describe(c.name, t);
+        termios before{};
+        ASSERT_TRUE(t.modes(before)) << c.name;
+        t.type("3 3 6 5\n");
+        ASSERT_TRUE(t.waitFor("Press any key to exit\r\n")) << describe(c.name, t);
+        ASSERT_TRUE(t.waitUntilReading()) << describe(c.name, t);
+        termios during{};
+        ASSERT_TRUE(t.modes(during)) << c.name;
+        EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << c.name;
+        if (c.ctrlZFirst) {
+            t.type("\x1a");
+            ASSERT_TRUE(t.waitUntilSigtstpHandled()) << describe(c.name, t);
+            ASSERT_TRUE(t.waitUntilReading()) << describe(c.name, t);
+            termios again{};
+            ASSERT_TRUE(t.modes(again)) << c.name;
+            EXPECT_TRUE(sameModes(again, during)) << c.name << ": after Ctrl-Z";
+        }
+        if (c.killed) kill(t.pid(), SIGTERM);
+        t.type(c.keys);
+        const int status = t.waitForExit();
+        if (c.signal == 0) {
+            ASSERT_TRUE(WIFEXITED(status)) << describe(c.name, t);
+            EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status)) << describe(c.name, t);
+            EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+        }
+        termios after{};
+        ASSERT_TRUE(t.modes(after)) << c.name;
+        EXPECT_TRUE(sameModes(after, before)) << c.name;
+        // Nothing is echoed after the prompt.
+        const std::string& screen = t.screen();
+        const std::string end = "Press any key to exit\r\n";
+        EXPECT_EQ(screen.substr(screen.size() - std::min(screen.size(), end.size())), end)
+            << describe(c.name, t);
     }
 }
 

@@ -1,7 +1,8 @@
 """The Windows program on a console under wine, as a person at a Windows console
 uses it: Ctrl-C during the search ends the search after the sweep under way, a
-line on the error stream says so, and the run still reports; Ctrl-C at a
-prompt, or at the exit prompt after a stopped search, ends the program.
+line on the error stream says so, and the run still reports; one key, without
+Enter, ends the exit prompt; Ctrl-C at a prompt, or at the exit prompt after a
+stopped search or after one that ended by itself, ends the program.
 
 Usage: wine_console_test.py WINE PROGRAM
 
@@ -23,6 +24,8 @@ import time
 
 PATIENCE = 120  # seconds; wine starts slowly on a loaded machine
 LONG_SEARCH = b"30 40 400 2000000000\r"
+# Q cannot reach its bound here, so the search spends its budget and ends by itself.
+SHORT_SEARCH = b"5 3 9 20\r"
 
 
 def shown(screen):
@@ -93,7 +96,7 @@ def main():
     wine, program = sys.argv[1], sys.argv[2]
 
     # Ctrl-C in the search: the report of the best matrix, then the exit prompt,
-    # which waits for Enter; the run ends normally.
+    # which waits for one key; the run ends normally on x, with no Enter.
     c = Console(wine, program)
     check("first prompt", c.wait_for(b"Numberofrows?v="), c)
     c.type(LONG_SEARCH)
@@ -103,20 +106,29 @@ def main():
     check("interruption line", c.wait_for(b"\nveldrim:interrupted:thesearchstoppedaftersweep"), c)
     check("report after Ctrl-C", c.wait_for(b"\n\nPressanykeytoexit\n"), c)
     check("no optimality line", b"OPTIMAL" not in shown(c.screen), c)
-    c.type(b"\r")
+    c.type(b"x")
     status = c.wait_for_exit()
-    check("ends after Enter", status is not None and os.WIFEXITED(status), c)
+    check("ends on x", status is not None and os.WIFEXITED(status), c)
     check("status 0", os.WEXITSTATUS(status) == 0, c)
 
-    # Ctrl-C at the exit prompt after a stopped search, and at the first prompt:
-    # the program ends without waiting for anything more.
-    for name, stop_first in (("at the exit prompt", True), ("at the first prompt", False)):
+    # Ctrl-C at the exit prompt after a stopped search, after a search that ended
+    # by itself (the search's handler must be gone, or it would take the Ctrl-C
+    # and the program would go on waiting), and at the first prompt: the program
+    # ends without waiting for anything more. (Under wine its status is 0 here
+    # too, so the status does not tell the two ends apart.)
+    cases = (
+        ("at the exit prompt after a stopped search", LONG_SEARCH, True),
+        ("at the exit prompt after a search that ended by itself", SHORT_SEARCH, False),
+        ("at the first prompt", None, False),
+    )
+    for name, answers, stop_first in cases:
         c = Console(wine, program)
         check(name, c.wait_for(b"Numberofrows?v="), c)
-        if stop_first:
-            c.type(LONG_SEARCH)
-            check(name, c.wait_for(b"\nit=3,"), c)
-            c.type(b"\x03")
+        if answers is not None:
+            c.type(answers)
+            if stop_first:
+                check(name, c.wait_for(b"\nit=3,"), c)
+                c.type(b"\x03")
             check(name, c.wait_for(b"Pressanykeytoexit\n"), c)
         c.type(b"\x03")
         check(name + ": ends", c.wait_for_exit() is not None, c)

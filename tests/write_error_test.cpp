@@ -160,17 +160,14 @@ TEST(WriteError, OutputFailingDuringALongSearchEndsIt) {
     const std::string start = kBanner + std::string(kPrompts) + "\ndiss(10,15,45) 0\n";
     const auto run = runIntoSink(input, 1, start.size() + 4000);
     EXPECT_EQ(run.out.substr(0, start.size()), start);
-    // The write that failed was an earlier one, so the message may not name why.
-    EXPECT_TRUE(run.err == kFull || run.err == "veldrim: error writing standard output\n")
-        << run.err;
+    // The write that failed was an earlier one; its cause is kept.
+    EXPECT_EQ(run.err, kFull);
     EXPECT_EQ(run.status, 1);
 }
 
 TEST(WriteError, InputEndingEarlyOnAFailedOutputTellsBoth) {
     const auto run = runIntoSink("3\n3\n", 1, 0);
-    EXPECT_EQ(run.err,
-              "\nveldrim: input ended before all four answers were given\n"
-              "veldrim: error writing standard output\n");
+    EXPECT_EQ(run.err, "\nveldrim: input ended before all four answers were given\n" + kFull);
     EXPECT_EQ(run.status, 1);
 }
 

@@ -103,10 +103,23 @@ class Terminal {
         return waitUntil([this] { return inReadOfStandardInput(); });
     }
 
-    // Waits until the program no longer catches SIGINT.
-    bool waitUntilSigintNotCaught() {
-        return waitUntil([this] { return !catchesSigint(); });
+    // Waits until the program no longer catches SIGINT, or until the text is on
+    // the screen after everything an earlier wait found.
+    bool waitUntilSigintNotCaughtOrShown(const std::string& text) {
+        return waitUntil([this, &text] {
+            return !catchesSigint() || screen_.find(text, seen_) != std::string::npos;
+        });
     }
+
+    // Waits until no SIGTSTP is pending for the program: a Ctrl-Z typed before
+    // has been taken.
+    bool waitUntilSigtstpHandled() {
+        return waitUntil([this] { return !hasPending(SIGTSTP); });
+    }
+
+    // The terminal's modes as the program's side has them; the master side reads
+    // and sets the same modes. False if they cannot be read.
+    bool modes(termios& now) const { return tcgetattr(master_, &now) == 0; }
 
     // True while the program has not ended.
     bool running() {
@@ -204,6 +217,13 @@ class Terminal {
         const std::string mask = psField("sigcatch");
         if (mask.empty()) return false;
         return (std::stoull(mask, nullptr, 16) >> (SIGINT - 1) & 1u) != 0;
+    }
+
+    // Whether the signal is pending for the program, from the mask ps shows.
+    bool hasPending(int signal) const {
+        const std::string mask = psField("pending");
+        if (mask.empty()) return false;
+        return (std::stoull(mask, nullptr, 16) >> (signal - 1) & 1u) != 0;
     }
 
     pid_t pid_ = -1;

@@ -1,0 +1,23 @@
+# Run by cpack on the staged files before it packs them (CPACK_PRE_BUILD_SCRIPTS):
+# in a Debian package every manual page is compressed with gzip -9n, as Debian
+# keeps them; a .zip for Windows leaves the manual pages out.
+foreach(stage IN LISTS CPACK_TEMPORARY_INSTALL_DIRECTORY)
+  file(GLOB_RECURSE mandirs LIST_DIRECTORIES true "${stage}/*/man")
+  if(CPACK_GENERATOR STREQUAL "ZIP")
+    foreach(dir IN LISTS mandirs)
+      if(IS_DIRECTORY ${dir} AND dir MATCHES "/share/man$")
+        file(REMOVE_RECURSE ${dir})
+      endif()
+    endforeach()
+    continue()
+  endif()
+  file(GLOB_RECURSE pages "${stage}/*/share/man/*")
+  foreach(page IN LISTS pages)
+    if(NOT page MATCHES "\\.gz$")
+      execute_process(COMMAND gzip -9n ${page} RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR "gzip ${page} failed")
+      endif()
+    endif()
+  endforeach()
+endforeach()
