@@ -202,9 +202,7 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
     // with ones in both rises by at most |d(k)|, a row with zeros in both not at
     // all where it holds ones. Rows i1 and i2 change by S, which the bound does
     // not follow: theirs become the largest weight there can be.
-    if constexpr (!kBounded<W, V>) {
-        t.rowBoundsKept = false;
-    } else {
+    if constexpr (kBounded<W, V>) {
         const Lanes<W> one = splatLanes<W>(1);
         const Lanes<W> cap = splatLanes<W>(kMaxWeightedSum);
         const Lanes<W> laneBit = laneBitValues<W>();
@@ -225,8 +223,8 @@ VELDRIM_INLINE void moveWith(SweepTables& t, std::int32_t v, std::int32_t b, std
         for (std::int32_t c = 0; c < 2; ++c) {
             t.rowBound[c][i1] = t.rowBound[c][i2] = static_cast<std::int16_t>(kMaxWeightedSum);
         }
-        t.rowBoundsLoose = true;
     }
+    t.rowBoundsLoose = true;
 
     // Each shifting row k: lambda(k, i1) moves by e(k) and lambda(k, i2) by -e(k),
     // which adds e(k) c to R(k, .).
@@ -345,7 +343,6 @@ void copySweepTables(const SweepTables& from, SweepTables& to, std::int32_t v, s
         std::memcpy(to.rowBound[c], from.rowBound[c], sizeof from.rowBound[c][0] * v);
     }
     to.rowBoundsLoose = from.rowBoundsLoose;
-    to.rowBoundsKept = from.rowBoundsKept;
     to.blockJump = from.blockJump;
     to.columnsJump = from.columnsJump;
     to.passJump = from.passJump;

@@ -82,12 +82,13 @@ struct SweepTables {
     // has no cell in the class); a move loosens it by no more than the most its
     // weights can have risen, and tightenRowBounds makes it the largest again.
     alignas(64) std::int16_t rowBound[2][kTableLanes];
-    // Set by a move, cleared by tightenRowBounds: some rowBound may exceed the
-    // largest weight it bounds.
+    // Whether rowBound may differ from the largest weights it bounds: set by
+    // every move, cleared by tightenRowBounds, which a sweep that judges rows
+    // by their bounds calls before it uses them. A move on a shape that keeps
+    // the bounds (kBounded for the path's vectors) leaves each of them at least
+    // the largest weight it bounds; one on a shape that does not leaves them as
+    // they were, which may then bound nothing until they are tightened.
     bool rowBoundsLoose;
-    // Cleared by a move on a sweep whose shape does not use the bounds
-    // (kBounded), which leaves them as they were: then they bound nothing.
-    bool rowBoundsKept;
     std::uint64_t columnRows[kMaxColumns][2];  // the rows holding a one in each column
     std::uint64_t rowColumns[kMaxRows][2];     // the columns holding a one in each row
     // The generator advanced over the draws of one (i1, j1) block, of one row i2's
@@ -106,6 +107,11 @@ struct SweepTables {
 // they make it faster.
 template <int W, int V>
 inline constexpr bool kBounded = V* W >= 4 * 32;
+
+// kBounded for the fewest vectors of `bytes` bytes that cover b columns.
+constexpr bool boundedShape(std::int32_t bytes, std::int32_t b) {
+    return (b + bytes / 2 - 1) / (bytes / 2) * bytes >= 4 * 32;
+}
 
 // Whether index k is in a two-word bit set such as columnRows[j] or rowColumns[i].
 inline bool hasBit(const std::uint64_t* set, std::int32_t k) {
@@ -152,7 +158,6 @@ VELDRIM_INLINE void tightenRowBoundsWith(SweepTables& t, std::int32_t v, std::in
         t.rowBound[1][k] = static_cast<std::int16_t>(largestLane(largest1));
     }
     t.rowBoundsLoose = false;
-    t.rowBoundsKept = true;
 }
 
 // Copies the part of the tables that the shape v x b uses.
@@ -170,8 +175,8 @@ struct WithVectors {};
 // Brings every table up to date with the legal interchange (i1, i2, j1, j2), which
 // the caller applies to the matrix itself: afterwards the tables equal those that
 // buildSweepTables makes from the matrix after the move, but for rowBound, which
-// may then lie above the largest weights it bounds (rowBoundsLoose), and which a
-// shape without bounds leaves as it was (rowBoundsKept cleared). One overload for each
+// may then lie above the largest weights it bounds, and which a shape without
+// bounds leaves as it was; either way rowBoundsLoose is set. One overload for each
 // built path, with that path's vectors and compiled for its extensions; the path
 // of those vectors calls it.
 #define VELDRIM_DECLARE_TABLE_MOVE(name, bytes, features, attribute)                           \

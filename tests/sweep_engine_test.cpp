@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "search/draw_bytes.hpp"
 #include "search/lanes.hpp"
@@ -73,6 +74,34 @@ TEST_P(EveryColumnCount, SameRunAsThePlainSweep) {
 
 INSTANTIATE_TEST_SUITE_P(SixteenColumnsEach, EveryColumnCount, ::testing::Range(0, 7));
 
+// The fast sweep taking turns between paths on one cache: the narrowest path on
+// odd sweeps, the widest this processor runs on even ones.
+void sweepTakingTurns(RunState& s, SweepCache& cache) {
+    const std::vector<testing::NamedSweep> paths = testing::fastSweepPaths();
+    sweepOnPath((s.it % 2 == 1 ? paths.front() : paths.back()).path, s, cache);
+}
+
+// At the column counts where the 32-byte path judges rows by their bounds and
+// the 16-byte path does not (49 to 56 columns), tables moved by one path and
+// then swept by the other give the plain sweep's run: the bounds that the
+// 16-byte path's moves leave behind are tightened before they are used. Sparse
+// shapes with tens of rows, where the bounds reject most rows; each case parted
+// from the plain run in its fourth sweep while those moves left the
+// bounds marked as tight.
+TEST(SweepEngine, PathsTakingTurnsOnOneCacheMakeThePlainRun) {
+    if (testing::fastSweepPaths().size() < 2) GTEST_SKIP() << "this processor runs one path";
+    struct Case {
+        std::int32_t v, b, u, niter;
+        std::uint32_t seed;
+    };
+    for (const Case& c : {Case{28, 54, 378, 4, 30}, Case{28, 56, 392, 4, 56}}) {
+        EXPECT_EQ(
+            testing::differenceFromPlainWith(c.seed, c.v, c.b, c.u, c.niter, sweepTakingTurns), "")
+            << "(v, b, u, Niter) = (" << c.v << ", " << c.b << ", " << c.u << ", " << c.niter
+            << "), seed " << c.seed;
+    }
+}
+
 // Row counts on both sides of 64, where the row bit sets take their second word,
 // up to the largest; the column counts on both sides of one vector.
 TEST(SweepEngine, SameRunAsThePlainSweepAtEveryRowWord) {
@@ -114,10 +143,12 @@ TEST(SweepEngine, SameRunAsThePlainSweepInTheBorderCases) {
     }
 }
 
-// The first entry in which two sets of tables for the v x b shape differ, named
-// with its table and indices; empty when they are equal.
+// The first entry in which the kept tables `a` for the v x b shape differ from
+// the fresh build `b`, named with its table and indices; empty when they agree.
+// The row bounds agree when they are tight and equal, or loose and, where the
+// moves keep them (`boundsKept`), at least the largest weight they bound.
 std::string firstTableDifference(const SweepTables& a, const SweepTables& b, std::int32_t v,
-                                 std::int32_t columns) {
+                                 std::int32_t columns, bool boundsKept) {
     const auto entries = [](const char* table, const std::int16_t* x, const std::int16_t* y,
                             std::int32_t row) -> std::string {
         for (std::int32_t l = 0; l < kTableLanes; ++l) {
@@ -144,8 +175,9 @@ std::string firstTableDifference(const SweepTables& a, const SweepTables& b, std
         if (!d.empty()) return d;
         // A kept row bound may lie above the largest weight it bounds, once moves
         // have loosened it, but never below it nor above the largest weight there
-        // can be; tightened, it is the largest weight itself.
-        for (std::int32_t k = 0; k < kTableLanes && a.rowBoundsKept; ++k) {
+        // can be; tightened, it is the largest weight itself. Where the moves do
+        // not keep the bounds, a loose bound says nothing.
+        for (std::int32_t k = 0; k < kTableLanes && (boundsKept || !a.rowBoundsLoose); ++k) {
             const std::int32_t kept = a.rowBound[c][k];
             const std::int32_t largest = b.rowBound[c][k];
             const bool holds = a.rowBoundsLoose && k < v
@@ -198,20 +230,23 @@ Checked expectTablesExact(const testing::NamedSweep& path, const TableCase& c) {
     seedRandom(c.seed);
     startSearch(*s);
     Checked checked{0, 0};
+    const bool boundsKept =
+        boundedShape(kSweepPathList[static_cast<std::int32_t>(path.path)].vectorBytes, c.b);
     while (runSweepWith(*s, out.stream(), path.sweep)) {
         const RunState& r = s->run;
         // The sweep just run; the loop has already counted on to the next one.
         const std::int32_t sweep = r.budgetSpent ? r.it : r.it - 1;
         if (s->cache.current) {
             buildSweepTables(r.work, r.v, r.b, *fresh);
-            const std::string d = firstTableDifference(s->cache.tables, *fresh, r.v, r.b);
+            const std::string d =
+                firstTableDifference(s->cache.tables, *fresh, r.v, r.b, boundsKept);
             EXPECT_EQ(d, "") << name << ": tables after sweep " << sweep
                              << " differ from a fresh build";
             if (!d.empty()) return checked;
         }
         EXPECT_TRUE(s->cache.startKept) << name << ", sweep " << sweep;
         buildSweepTables(r.start, r.v, r.b, *fresh);
-        const std::string d = firstTableDifference(s->cache.startTables, *fresh, r.v, r.b);
+        const std::string d = firstTableDifference(s->cache.startTables, *fresh, r.v, r.b, true);
         EXPECT_EQ(d, "") << name << ": kept starting tables after sweep " << sweep
                          << " differ from a fresh build";
         if (!d.empty()) return checked;

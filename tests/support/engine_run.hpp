@@ -109,6 +109,17 @@ inline std::string differenceBetween(const EngineRun& a, const EngineRun& b, std
 }
 
 // Runs the search for (v, b, u, Niter) from the seed with the plain sweep and
+// with the given sweep; returns the first difference (the given sweep's side
+// first), or an empty text when the two runs are the same.
+inline std::string differenceFromPlainWith(std::uint32_t seed, std::int32_t v, std::int32_t b,
+                                           std::int32_t u, std::int32_t niter,
+                                           CandidateSweep sweep) {
+    const EngineRun plain = runEngine(seed, v, b, u, niter, plainSweep);
+    const EngineRun other = runEngine(seed, v, b, u, niter, sweep);
+    return differenceBetween(other, plain, v, b);
+}
+
+// Runs the search for (v, b, u, Niter) from the seed with the plain sweep and
 // with the fast sweep on every path this processor runs; returns the first
 // difference, named with its path (the fast side first), or an empty text when
 // every path gives what the plain sweep gives.
