@@ -10,6 +10,7 @@
 #include "search/draw_bytes.hpp"
 #include "search/lanes.hpp"
 #include "support/engine_run.hpp"
+#include "support/table_difference.hpp"
 
 namespace veldrim {
 namespace {
@@ -102,6 +103,30 @@ TEST(SweepEngine, PathsTakingTurnsOnOneCacheMakeThePlainRun) {
     }
 }
 
+// Tens of rows at the column counts where rows are judged by their bounds: 49
+// (the 32-byte path's first), 57 (the 16-byte path's first) and 72, sparse,
+// where the bounds reject most rows and moves loosen them most. Each test takes
+// one row count from 10 to 75; one sweep and one seed where rows are many, since
+// the plain sweep's cost grows with the cube of the rows. Under an emulator, the first
+// column count of each path only.
+class BoundedShapes : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(BoundedShapes, SameRunAsThePlainSweep) {
+    const std::int32_t v = GetParam();
+#if defined(VELDRIM_EMULATED)
+    const std::int32_t columnCounts[] = {49, 57};
+#else
+    const std::int32_t columnCounts[] = {49, 57, 72};
+#endif
+    for (std::int32_t b : columnCounts) {
+        // About an eighth of the cells, and at least two ones in every column.
+        expectSameAsPlain(1, v, b, v * b / 8 + b, v <= 20 ? 3 : 1, "bounded");
+        if (v <= 45) expectSameAsPlain(2026, v, b, v * b / 8 + b, v <= 20 ? 3 : 1, "bounded");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RowCounts, BoundedShapes, ::testing::Values(10, 20, 30, 45, 60, 75));
+
 // Row counts on both sides of 64, where the row bit sets take their second word,
 // up to the largest; the column counts on both sides of one vector.
 TEST(SweepEngine, SameRunAsThePlainSweepAtEveryRowWord) {
@@ -143,67 +168,6 @@ TEST(SweepEngine, SameRunAsThePlainSweepInTheBorderCases) {
     }
 }
 
-// The first entry in which the kept tables `a` for the v x b shape differ from
-// the fresh build `b`, named with its table and indices; empty when they agree.
-// The row bounds agree when they are tight and equal, or loose and, where the
-// moves keep them (`boundsKept`), at least the largest weight they bound.
-std::string firstTableDifference(const SweepTables& a, const SweepTables& b, std::int32_t v,
-                                 std::int32_t columns, bool boundsKept) {
-    const auto entries = [](const char* table, const std::int16_t* x, const std::int16_t* y,
-                            std::int32_t row) -> std::string {
-        for (std::int32_t l = 0; l < kTableLanes; ++l) {
-            if (x[l] != y[l]) {
-                return std::string(table) + "[" + std::to_string(row) + "][" + std::to_string(l) +
-                       "] " + std::to_string(x[l]) + " against " + std::to_string(y[l]);
-            }
-        }
-        return "";
-    };
-    const auto words = [](const char* table, const std::uint64_t* x, const std::uint64_t* y,
-                          std::int32_t row) -> std::string {
-        if (x[0] == y[0] && x[1] == y[1]) return "";
-        return std::string(table) + "[" + std::to_string(row) + "]";
-    };
-    for (std::int32_t k = 0; k < v; ++k) {
-        std::string d = entries("cellWeight", a.cellWeight[k], b.cellWeight[k], k);
-        if (d.empty()) d = entries("concurrence", a.concurrence[k], b.concurrence[k], k);
-        if (d.empty()) d = words("rowColumns", a.rowColumns[k], b.rowColumns[k], k);
-        if (!d.empty()) return d;
-    }
-    for (std::int32_t c = 0; c < 2; ++c) {
-        std::string d = entries("classLanes", a.classLanes[c], b.classLanes[c], c);
-        if (!d.empty()) return d;
-        // A kept row bound may lie above the largest weight it bounds, once moves
-        // have loosened it, but never below it nor above the largest weight there
-        // can be; tightened, it is the largest weight itself. Where the moves do
-        // not keep the bounds, a loose bound says nothing.
-        for (std::int32_t k = 0; k < kTableLanes && (boundsKept || !a.rowBoundsLoose); ++k) {
-            const std::int32_t kept = a.rowBound[c][k];
-            const std::int32_t largest = b.rowBound[c][k];
-            const bool holds = a.rowBoundsLoose && k < v
-                                   ? kept >= largest && kept <= kMaxWeightedSum
-                                   : kept == largest;
-            if (!holds) {
-                return "rowBound[" + std::to_string(c) + "][" + std::to_string(k) + "] " +
-                       std::to_string(kept) + " against the largest weight " +
-                       std::to_string(largest) + (a.rowBoundsLoose ? " (loose)" : "");
-            }
-        }
-    }
-    for (std::int32_t j = 0; j < columns; ++j) {
-        std::string d = entries("distance", a.distance[j], b.distance[j], j);
-        if (d.empty()) d = words("columnRows", a.columnRows[j], b.columnRows[j], j);
-        if (!d.empty()) return d;
-    }
-    const auto sameJump = [](RandomJump x, RandomJump y) {
-        return x.multiplier == y.multiplier && x.increment == y.increment;
-    };
-    if (!sameJump(a.blockJump, b.blockJump)) return "blockJump";
-    if (!sameJump(a.columnsJump, b.columnsJump)) return "columnsJump";
-    if (!sameJump(a.passJump, b.passJump)) return "passJump";
-    return "";
-}
-
 struct TableCase {
     std::int32_t v, b, u, niter;
     std::uint32_t seed;
@@ -239,14 +203,15 @@ Checked expectTablesExact(const testing::NamedSweep& path, const TableCase& c) {
         if (s->cache.current) {
             buildSweepTables(r.work, r.v, r.b, *fresh);
             const std::string d =
-                firstTableDifference(s->cache.tables, *fresh, r.v, r.b, boundsKept);
+                testing::firstTableDifference(s->cache.tables, *fresh, r.v, r.b, boundsKept);
             EXPECT_EQ(d, "") << name << ": tables after sweep " << sweep
                              << " differ from a fresh build";
             if (!d.empty()) return checked;
         }
         EXPECT_TRUE(s->cache.startKept) << name << ", sweep " << sweep;
         buildSweepTables(r.start, r.v, r.b, *fresh);
-        const std::string d = firstTableDifference(s->cache.startTables, *fresh, r.v, r.b, true);
+        const std::string d =
+            testing::firstTableDifference(s->cache.startTables, *fresh, r.v, r.b, true);
         EXPECT_EQ(d, "") << name << ": kept starting tables after sweep " << sweep
                          << " differ from a fresh build";
         if (!d.empty()) return checked;
