@@ -1,4 +1,4 @@
-#include "search/sweep_engine.hpp"
+#include "fast_sweep/sweep_engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "search/draw_bytes.hpp"
-#include "search/lanes.hpp"
+#include "fast_sweep/draw_bytes.hpp"
+#include "fast_sweep/lanes.hpp"
 #include "support/engine_run.hpp"
 #include "support/table_difference.hpp"
 

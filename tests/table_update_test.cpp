@@ -6,9 +6,9 @@
 #include <string>
 
 #include "design/incidence_matrix.hpp"
+#include "fast_sweep/sweep_paths.hpp"
+#include "fast_sweep/sweep_tables.hpp"
 #include "search/interchange.hpp"
-#include "search/sweep_paths.hpp"
-#include "search/sweep_tables.hpp"
 #include "support/table_difference.hpp"
 
 namespace veldrim {

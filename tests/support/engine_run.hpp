@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "fast_sweep/sweep_paths.hpp"
 #include "search/plain_sweep.hpp"
 #include "search/search_loop.hpp"
-#include "search/sweep_paths.hpp"
 #include "support/capture.hpp"
 #include "support/first_difference.hpp"
 

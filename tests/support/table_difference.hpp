@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "search/sweep_tables.hpp"
+#include "fast_sweep/sweep_tables.hpp"
 
 namespace veldrim::testing {
 

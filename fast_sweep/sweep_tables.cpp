@@ -1,9 +1,9 @@
-#include "search/sweep_tables.hpp"
+#include "fast_sweep/sweep_tables.hpp"
 
 #include <cstring>
 
-#include "search/draw_bytes.hpp"
-#include "search/lanes.hpp"
+#include "fast_sweep/draw_bytes.hpp"
+#include "fast_sweep/lanes.hpp"
 
 namespace veldrim {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "search/lanes.hpp"
+#include "fast_sweep/lanes.hpp"
 #include "search/random_draws.hpp"
 
 namespace veldrim {

@@ -219,13 +219,13 @@
 //    one vector of positions is followed; with more items the draws go item
 //    by item from a DrawBytes, as before.
 
-#include "search/sweep_engine.hpp"
+#include "fast_sweep/sweep_engine.hpp"
 
 #include <cassert>
 
-#include "search/draw_bytes.hpp"
+#include "fast_sweep/draw_bytes.hpp"
+#include "fast_sweep/lanes.hpp"
 #include "search/interchange.hpp"
-#include "search/lanes.hpp"
 
 namespace veldrim {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "fast_sweep/sweep_paths.hpp"
+#include "fast_sweep/sweep_tables.hpp"
 #include "search/run_state.hpp"
-#include "search/sweep_paths.hpp"
-#include "search/sweep_tables.hpp"
 
 namespace veldrim {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "design/incidence_matrix.hpp"
-#include "search/lanes.hpp"
+#include "fast_sweep/lanes.hpp"
+#include "fast_sweep/sweep_paths.hpp"
 #include "search/random_draws.hpp"
-#include "search/sweep_paths.hpp"
 
 namespace veldrim {
 
