@@ -14,7 +14,7 @@
 //   - lanes.hpp: for a vector width no path had before, anyLane, laneBits and
 //     largestLane (the operations that are not plain vector arithmetic) of that
 //     width, and its case in countBits if its code may lack a bit count.
-// The engine (sweep_engine.cpp) and the table update (sweep_tables.cpp) expand
+// The engine (sweep_engine.cpp) and the table update (table_update.cpp) expand
 // VELDRIM_BUILT_SWEEP_PATHS into one function per path, and the tests, the
 // benchmark, the comparison and the fuzzer walk kSweepPathList; none of them names
 // a path.

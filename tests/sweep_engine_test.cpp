@@ -9,6 +9,7 @@
 
 #include "fast_sweep/draw_bytes.hpp"
 #include "fast_sweep/lanes.hpp"
+#include "fast_sweep/row_bounds.hpp"
 #include "support/engine_run.hpp"
 #include "support/table_difference.hpp"
 

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "design/incidence_matrix.hpp"
+#include "fast_sweep/row_bounds.hpp"
 #include "fast_sweep/sweep_paths.hpp"
 #include "fast_sweep/sweep_tables.hpp"
+#include "fast_sweep/table_update.hpp"
 #include "search/interchange.hpp"
 #include "support/table_difference.hpp"
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fast_sweep/row_bounds.hpp"
 #include "fast_sweep/sweep_tables.hpp"
 
 namespace veldrim::testing {
@@ -23,9 +24,9 @@ inline std::string firstTableDifference(const SweepTables& a, const SweepTables&
         }
         return "";
     };
-    const auto words = [](const char* table, const std::uint64_t* x, const std::uint64_t* y,
+    const auto words = [](const char* table, const BitSet& x, const BitSet& y,
                           std::int32_t row) -> std::string {
-        if (x[0] == y[0] && x[1] == y[1]) return "";
+        if (x.word[0] == y.word[0] && x.word[1] == y.word[1]) return "";
         return std::string(table) + "[" + std::to_string(row) + "]";
     };
     for (std::int32_t k = 0; k < v; ++k) {
