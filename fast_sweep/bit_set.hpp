@@ -71,47 +71,50 @@ inline std::uint32_t bitsFrom(const BitSet& set, std::int32_t at, std::int32_t c
            ((std::uint32_t{1} << count) - 1);
 }
 
-// The members of a set in increasing order, as a range:
-//   for (const std::int32_t k : membersOf(set)) ...
-// Each step clears the lowest bit of the word at hand and counts its trailing
-// zeros; the second word is taken up when the first runs out.
-class BitSetMembers {
+// The members of one word of a set, in increasing order, as a range: each step
+// clears the word's lowest bit and counts its trailing zeros.
+class WordMembers {
   public:
-    explicit BitSetMembers(const BitSet& set) : first_(set.word[0]), second_(set.word[1]) {}
+    WordMembers(std::uint64_t word, std::int32_t base) : word_(word), base_(base) {}
 
     class Iterator {
       public:
-        Iterator(std::uint64_t word, std::uint64_t next, std::int32_t base)
-            : word_(word), next_(next), base_(base) {
-            if (word_ == 0) takeNext();
-        }
+        Iterator(std::uint64_t word, std::int32_t base) : word_(word), base_(base) {}
         std::int32_t operator*() const { return base_ + __builtin_ctzll(word_); }
         Iterator& operator++() {
             word_ &= word_ - 1;
-            if (word_ == 0) takeNext();
             return *this;
         }
         bool operator!=(const Iterator&) const { return word_ != 0; }
 
       private:
-        void takeNext() {
-            word_ = next_;
-            next_ = 0;
-            base_ = 64;
-        }
-        std::uint64_t word_;  // the members still to come of the word at hand
-        std::uint64_t next_;  // the second word, while the first is at hand; then 0
-        std::int32_t base_;   // the index of bit 0 of the word at hand
+        std::uint64_t word_;  // the members still to come
+        std::int32_t base_;   // the index of bit 0 of the word
     };
 
-    Iterator begin() const { return Iterator(first_, second_, 0); }
-    Iterator end() const { return Iterator(0, 0, 64); }
+    Iterator begin() const { return Iterator(word_, base_); }
+    Iterator end() const { return Iterator(0, base_); }
 
   private:
-    std::uint64_t first_;
-    std::uint64_t second_;
+    std::uint64_t word_;
+    std::int32_t base_;
 };
 
-inline BitSetMembers membersOf(const BitSet& set) { return BitSetMembers(set); }
+// The two words of a set, each with its members: the members of the set in
+// increasing order are
+//   for (const WordMembers& word : wordsOf(set))
+//       for (const std::int32_t k : word) ...
+// Two loops, not one range over both words: the compilers keep the nested
+// loops as tight as loops over one word, and a single range that takes up the
+// second word when the first runs out made the sweep up to 1.7 times as slow.
+struct SetWords {
+    WordMembers word[2];
+    const WordMembers* begin() const { return word; }
+    const WordMembers* end() const { return word + 2; }
+};
+
+inline SetWords wordsOf(const BitSet& set) {
+    return SetWords{{WordMembers(set.word[0], 0), WordMembers(set.word[1], 64)}};
+}
 
 }  // namespace veldrim

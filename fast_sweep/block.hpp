@@ -24,9 +24,9 @@
 //    M[i2][j1] = 0 picks the rows (a row with a one there, i1 among them, is
 //    never judged); M[i1][j2] = 0 and j2 != j1 (M[i1][j1] is a one) are
 //    A' < kNever; M[i2][j2] = 1 is cellWeight(i2, j2) >= 0. A legal lane holds
-//    exactly the left side of the inequality above; the block keeps -A', so
-//    that each lane is one addition, which SSE2, NEON and AVX2 all take with
-//    the row straight from memory. Bounds, from the largest shape
+//    exactly cellWeight(i2, j2) - A(j2), the negated left side of the first
+//    inequality; the block keeps -A', so that each lane is one addition, which
+//    SSE2, NEON and AVX2 all take with the row straight from memory. Bounds, from the largest shape
 //    (sweep_tables.hpp): R <= kMaxWeightedSum = 7400, H <= kMaxDistance = 75,
 //    lambda <= kMaxConcurrence = 100, so 0 <= A <= 7475 and T <= kMaxRowThreshold
 //    = 7400 + 2 + 2 * 100 = 7602. A legal lane holds at most 7400. Every other
@@ -77,7 +77,7 @@ VELDRIM_INLINE void prepareBlock(const SweepTables& t, std::int32_t i1, std::int
         // down to -(16384 + 7400 + 75) = -23859, and is then set aside for kNever;
         // in the lanes from b on, -kZeroCellShift. All within 16 bits.
         const Lanes<W> value = shift - weights - loadLanes<W>(&t.distance[j1][x * kLanes]);
-        block.negatedValue[x] = zerosOf<W>(weights) != Lanes<W>{} ? value : never;
+        block.negatedValue[x] = weights < Lanes<W>{} ? value : never;
     }
     block.theta = t.cellWeight[i1][j1] + 2 - kZeroCellShift;
 }
@@ -142,10 +142,17 @@ VELDRIM_INLINE bool blockImproves(const SweepTables& t, const Block<W, V>& block
     const std::int16_t* weightsAtJ1 = &t.cellWeight[0][j1];
     const std::int16_t* lambda1 = t.concurrence[i1];
     Lanes<W> any = {};
-    for (const std::int32_t i2 : membersOf(firstIndices(v) & ~t.columnRows[j1])) {
-        const Lanes<W> limit = splatLanes<W>(
-            rowLimitOf<std::int32_t>(weightsAtJ1[i2 * kTableLanes], lambda1[i2], block.theta));
-        any |= rowMaximum<W, V>(t, block, i2) > limit;
+    // The rows with a zero at j1, word by word, each word made where it is
+    // walked: made first as a set, they cost the sweep at 30 x 40 2 % more
+    // instructions.
+    const BitSet rowsInUse = firstIndices(v);
+    for (std::int32_t half = 0; half < 2; ++half) {
+        const WordMembers judged(rowsInUse.word[half] & ~t.columnRows[j1].word[half], half * 64);
+        for (const std::int32_t i2 : judged) {
+            const Lanes<W> limit = splatLanes<W>(
+                rowLimitOf<std::int32_t>(weightsAtJ1[i2 * kTableLanes], lambda1[i2], block.theta));
+            any |= rowMaximum<W, V>(t, block, i2) > limit;
+        }
     }
     return anyLane(any);
 }

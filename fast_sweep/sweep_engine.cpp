@@ -225,24 +225,26 @@ template <int W, int V>
 VELDRIM_INLINE PassState preScan(const SweepTables& t, ColumnWeights& columns, std::int32_t v,
                                  std::int32_t b, std::int32_t i1) {
     PassState pass{-1, BitSet{{0, 0}}, BitSet{{0, 0}}, false, false};
-    for (const std::int32_t j1 : membersOf(t.rowColumns[i1])) {
-        Block<W, V> block;
-        prepareBlock<W, V>(t, i1, j1, block);
-        if constexpr (kBounded<W, V>) {
-            pass.firstImprovingRows =
-                improvingRows<W, V>(t, block, weightsOfColumn(t, columns, j1, v), v, i1, j1);
-            if (anyBit(pass.firstImprovingRows)) {
+    for (const WordMembers& word : wordsOf(t.rowColumns[i1])) {
+        for (const std::int32_t j1 : word) {
+            Block<W, V> block;
+            prepareBlock<W, V>(t, i1, j1, block);
+            if constexpr (kBounded<W, V>) {
+                pass.firstImprovingRows =
+                    improvingRows<W, V>(t, block, weightsOfColumn(t, columns, j1, v), v, i1, j1);
+                if (anyBit(pass.firstImprovingRows)) {
+                    pass.firstImproving = j1;
+                    return pass;
+                }
+                // A pass whose first block holds no move mostly judges all its
+                // blocks on this matrix (early in a descent the first holds one).
+                if (!columns.current) transposeWeights(t, v, b, columns);
+            } else if (blockImproves<W, V>(t, block, v, i1, j1)) {
                 pass.firstImproving = j1;
                 return pass;
             }
-            // A pass whose first block holds no move mostly judges all its
-            // blocks on this matrix (early in a descent the first holds one).
-            if (!columns.current) transposeWeights(t, v, b, columns);
-        } else if (blockImproves<W, V>(t, block, v, i1, j1)) {
-            pass.firstImproving = j1;
-            return pass;
+            flipBit(pass.idle, j1);
         }
-        flipBit(pass.idle, j1);
     }
     return pass;
 }

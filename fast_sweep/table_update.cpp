@@ -169,21 +169,23 @@ VELDRIM_INLINE void shiftRows(SweepTables& t, const BitSet& rows, std::int32_t i
     constexpr std::int32_t kLanes = kLaneCount<W>;
     std::int16_t* lambda1 = t.concurrence[i1];
     std::int16_t* lambda2 = t.concurrence[i2];
-    for (const std::int32_t k : membersOf(rows)) {
-        std::int16_t* wk = t.cellWeight[k];
-        VELDRIM_UNROLL_FOR_GCC
-        for (std::int32_t x = 0; x < V; ++x) {
-            const Lanes<W> weights = loadLanes<W>(&wk[x * kLanes]);
-            storeLanes<W>(&wk[x * kLanes], E > 0 ? weights + change[x] : weights - change[x]);
+    for (const WordMembers& word : wordsOf(rows)) {
+        for (const std::int32_t k : word) {
+            std::int16_t* wk = t.cellWeight[k];
+            VELDRIM_UNROLL_FOR_GCC
+            for (std::int32_t x = 0; x < V; ++x) {
+                const Lanes<W> weights = loadLanes<W>(&wk[x * kLanes]);
+                storeLanes<W>(&wk[x * kLanes], E > 0 ? weights + change[x] : weights - change[x]);
+            }
+            // d within -100 .. 100, and the weights plus or minus c (-1 .. 1) and d
+            // are those of the new matrix: 16 bits throughout.
+            const std::int32_t d = lambda2[k] - lambda1[k];
+            wk[j1] = static_cast<std::int16_t>(wk[j1] + d);
+            wk[j2] = static_cast<std::int16_t>(wk[j2] - d);
+            std::int16_t* lambdaK = t.concurrence[k];
+            lambdaK[i1] = lambda1[k] = static_cast<std::int16_t>(lambda1[k] + E);
+            lambdaK[i2] = lambda2[k] = static_cast<std::int16_t>(lambda2[k] - E);
         }
-        // d within -100 .. 100, and the weights plus or minus c (-1 .. 1) and d
-        // are those of the new matrix: 16 bits throughout.
-        const std::int32_t d = lambda2[k] - lambda1[k];
-        wk[j1] = static_cast<std::int16_t>(wk[j1] + d);
-        wk[j2] = static_cast<std::int16_t>(wk[j2] - d);
-        std::int16_t* lambdaK = t.concurrence[k];
-        lambdaK[i1] = lambda1[k] = static_cast<std::int16_t>(lambda1[k] + E);
-        lambdaK[i2] = lambda2[k] = static_cast<std::int16_t>(lambda2[k] - E);
     }
 }
 
@@ -194,11 +196,13 @@ VELDRIM_INLINE void keepRows(SweepTables& t, const BitSet& rows, std::int32_t i1
                              std::int32_t j1, std::int32_t j2) {
     const std::int16_t* lambda1 = t.concurrence[i1];
     const std::int16_t* lambda2 = t.concurrence[i2];
-    for (const std::int32_t k : membersOf(rows)) {
-        std::int16_t* wk = t.cellWeight[k];
-        const std::int32_t d = lambda2[k] - lambda1[k];
-        wk[j1] = static_cast<std::int16_t>(wk[j1] + d);
-        wk[j2] = static_cast<std::int16_t>(wk[j2] - d);
+    for (const WordMembers& word : wordsOf(rows)) {
+        for (const std::int32_t k : word) {
+            std::int16_t* wk = t.cellWeight[k];
+            const std::int32_t d = lambda2[k] - lambda1[k];
+            wk[j1] = static_cast<std::int16_t>(wk[j1] + d);
+            wk[j2] = static_cast<std::int16_t>(wk[j2] - d);
+        }
     }
 }
 
@@ -227,12 +231,14 @@ VELDRIM_INLINE void mirrorDistances(SweepTables& t, std::int32_t i1, std::int32_
     const std::int16_t* d1 = t.distance[j1];
     const std::int16_t* d2 = t.distance[j2];
     const BitSet changed = withoutBit(withoutBit(t.rowColumns[i1] ^ t.rowColumns[i2], j1), j2);
-    for (const std::int32_t j : membersOf(changed)) {
-        const std::int16_t h1 = d1[j];
-        const std::int16_t h2 = d2[j];
-        std::int16_t* row = t.distance[j];
-        row[j1] = h1;
-        row[j2] = h2;
+    for (const WordMembers& word : wordsOf(changed)) {
+        for (const std::int32_t j : word) {
+            const std::int16_t h1 = d1[j];
+            const std::int16_t h2 = d2[j];
+            std::int16_t* row = t.distance[j];
+            row[j1] = h1;
+            row[j2] = h2;
+        }
     }
 }
 
