@@ -77,6 +77,10 @@ VELDRIM_INLINE void prepareBlock(const SweepTables& t, std::int32_t i1, std::int
         // down to -(16384 + 7400 + 75) = -23859, and is then set aside for kNever;
         // in the lanes from b on, -kZeroCellShift. All within 16 bits.
         const Lanes<W> value = shift - weights - loadLanes<W>(&t.distance[j1][x * kLanes]);
+        // A zero of row i1 is a negative weight: the test of zerosOf, written as
+        // the select's own condition, which the compilers make one blend (the
+        // select on zerosOf's mask tests it once more: 0.2 % more instructions
+        // at 30 x 40).
         block.negatedValue[x] = weights < Lanes<W>{} ? value : never;
     }
     block.theta = t.cellWeight[i1][j1] + 2 - kZeroCellShift;
