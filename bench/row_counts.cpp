@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "search/sweep_engine.hpp"
+#include "fast_sweep/row_bounds.hpp"
 #include "support/engine_run.hpp"
 
 namespace {

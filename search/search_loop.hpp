@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "fast_sweep/sweep_engine.hpp"
 #include "search/progress_line.hpp"
 #include "search/run_state.hpp"
-#include "search/sweep_engine.hpp"
 
 namespace veldrim {
 

@@ -1,14 +1,17 @@
-#include "search/sweep_engine.hpp"
+#include "fast_sweep/sweep_engine.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "search/draw_bytes.hpp"
-#include "search/lanes.hpp"
+#include "fast_sweep/draw_bytes.hpp"
+#include "fast_sweep/lanes.hpp"
+#include "fast_sweep/row_bounds.hpp"
 #include "support/engine_run.hpp"
+#include "support/table_difference.hpp"
 
 namespace veldrim {
 namespace {
@@ -73,6 +76,58 @@ TEST_P(EveryColumnCount, SameRunAsThePlainSweep) {
 
 INSTANTIATE_TEST_SUITE_P(SixteenColumnsEach, EveryColumnCount, ::testing::Range(0, 7));
 
+// The fast sweep taking turns between paths on one cache: the narrowest path on
+// odd sweeps, the widest this processor runs on even ones.
+void sweepTakingTurns(RunState& s, SweepCache& cache) {
+    const std::vector<testing::NamedSweep> paths = testing::fastSweepPaths();
+    sweepOnPath((s.it % 2 == 1 ? paths.front() : paths.back()).path, s, cache);
+}
+
+// At the column counts where the 32-byte path judges rows by their bounds and
+// the 16-byte path does not (49 to 56 columns), tables moved by one path and
+// then swept by the other give the plain sweep's run: the bounds that the
+// 16-byte path's moves leave behind are tightened before they are used. Sparse
+// shapes with tens of rows, where the bounds reject most rows; each case parted
+// from the plain run in its fourth sweep while those moves left the
+// bounds marked as tight.
+TEST(SweepEngine, PathsTakingTurnsOnOneCacheMakeThePlainRun) {
+    if (testing::fastSweepPaths().size() < 2) GTEST_SKIP() << "this processor runs one path";
+    struct Case {
+        std::int32_t v, b, u, niter;
+        std::uint32_t seed;
+    };
+    for (const Case& c : {Case{28, 54, 378, 4, 30}, Case{28, 56, 392, 4, 56}}) {
+        EXPECT_EQ(
+            testing::differenceFromPlainWith(c.seed, c.v, c.b, c.u, c.niter, sweepTakingTurns), "")
+            << "(v, b, u, Niter) = (" << c.v << ", " << c.b << ", " << c.u << ", " << c.niter
+            << "), seed " << c.seed;
+    }
+}
+
+// Tens of rows at the column counts where rows are judged by their bounds: 49
+// (the 32-byte path's first), 57 (the 16-byte path's first) and 72, sparse,
+// where the bounds reject most rows and moves loosen them most. Each test takes
+// one row count from 10 to 75; one sweep and one seed where rows are many, since
+// the plain sweep's cost grows with the cube of the rows. Under an emulator, the first
+// column count of each path only.
+class BoundedShapes : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(BoundedShapes, SameRunAsThePlainSweep) {
+    const std::int32_t v = GetParam();
+#if defined(VELDRIM_EMULATED)
+    const std::int32_t columnCounts[] = {49, 57};
+#else
+    const std::int32_t columnCounts[] = {49, 57, 72};
+#endif
+    for (std::int32_t b : columnCounts) {
+        // About an eighth of the cells, and at least two ones in every column.
+        expectSameAsPlain(1, v, b, v * b / 8 + b, v <= 20 ? 3 : 1, "bounded");
+        if (v <= 45) expectSameAsPlain(2026, v, b, v * b / 8 + b, v <= 20 ? 3 : 1, "bounded");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RowCounts, BoundedShapes, ::testing::Values(10, 20, 30, 45, 60, 75));
+
 // Row counts on both sides of 64, where the row bit sets take their second word,
 // up to the largest; the column counts on both sides of one vector.
 TEST(SweepEngine, SameRunAsThePlainSweepAtEveryRowWord) {
@@ -114,64 +169,6 @@ TEST(SweepEngine, SameRunAsThePlainSweepInTheBorderCases) {
     }
 }
 
-// The first entry in which two sets of tables for the v x b shape differ, named
-// with its table and indices; empty when they are equal.
-std::string firstTableDifference(const SweepTables& a, const SweepTables& b, std::int32_t v,
-                                 std::int32_t columns) {
-    const auto entries = [](const char* table, const std::int16_t* x, const std::int16_t* y,
-                            std::int32_t row) -> std::string {
-        for (std::int32_t l = 0; l < kTableLanes; ++l) {
-            if (x[l] != y[l]) {
-                return std::string(table) + "[" + std::to_string(row) + "][" + std::to_string(l) +
-                       "] " + std::to_string(x[l]) + " against " + std::to_string(y[l]);
-            }
-        }
-        return "";
-    };
-    const auto words = [](const char* table, const std::uint64_t* x, const std::uint64_t* y,
-                          std::int32_t row) -> std::string {
-        if (x[0] == y[0] && x[1] == y[1]) return "";
-        return std::string(table) + "[" + std::to_string(row) + "]";
-    };
-    for (std::int32_t k = 0; k < v; ++k) {
-        std::string d = entries("cellWeight", a.cellWeight[k], b.cellWeight[k], k);
-        if (d.empty()) d = entries("concurrence", a.concurrence[k], b.concurrence[k], k);
-        if (d.empty()) d = words("rowColumns", a.rowColumns[k], b.rowColumns[k], k);
-        if (!d.empty()) return d;
-    }
-    for (std::int32_t c = 0; c < 2; ++c) {
-        std::string d = entries("classLanes", a.classLanes[c], b.classLanes[c], c);
-        if (!d.empty()) return d;
-        // A kept row bound may lie above the largest weight it bounds, once moves
-        // have loosened it, but never below it nor above the largest weight there
-        // can be; tightened, it is the largest weight itself.
-        for (std::int32_t k = 0; k < kTableLanes && a.rowBoundsKept; ++k) {
-            const std::int32_t kept = a.rowBound[c][k];
-            const std::int32_t largest = b.rowBound[c][k];
-            const bool holds = a.rowBoundsLoose && k < v
-                                   ? kept >= largest && kept <= kMaxWeightedSum
-                                   : kept == largest;
-            if (!holds) {
-                return "rowBound[" + std::to_string(c) + "][" + std::to_string(k) + "] " +
-                       std::to_string(kept) + " against the largest weight " +
-                       std::to_string(largest) + (a.rowBoundsLoose ? " (loose)" : "");
-            }
-        }
-    }
-    for (std::int32_t j = 0; j < columns; ++j) {
-        std::string d = entries("distance", a.distance[j], b.distance[j], j);
-        if (d.empty()) d = words("columnRows", a.columnRows[j], b.columnRows[j], j);
-        if (!d.empty()) return d;
-    }
-    const auto sameJump = [](RandomJump x, RandomJump y) {
-        return x.multiplier == y.multiplier && x.increment == y.increment;
-    };
-    if (!sameJump(a.blockJump, b.blockJump)) return "blockJump";
-    if (!sameJump(a.columnsJump, b.columnsJump)) return "columnsJump";
-    if (!sameJump(a.passJump, b.passJump)) return "passJump";
-    return "";
-}
-
 struct TableCase {
     std::int32_t v, b, u, niter;
     std::uint32_t seed;
@@ -198,20 +195,24 @@ Checked expectTablesExact(const testing::NamedSweep& path, const TableCase& c) {
     seedRandom(c.seed);
     startSearch(*s);
     Checked checked{0, 0};
+    const bool boundsKept =
+        boundedShape(kSweepPathList[static_cast<std::int32_t>(path.path)].vectorBytes, c.b);
     while (runSweepWith(*s, out.stream(), path.sweep)) {
         const RunState& r = s->run;
         // The sweep just run; the loop has already counted on to the next one.
         const std::int32_t sweep = r.budgetSpent ? r.it : r.it - 1;
         if (s->cache.current) {
             buildSweepTables(r.work, r.v, r.b, *fresh);
-            const std::string d = firstTableDifference(s->cache.tables, *fresh, r.v, r.b);
+            const std::string d =
+                testing::firstTableDifference(s->cache.tables, *fresh, r.v, r.b, boundsKept);
             EXPECT_EQ(d, "") << name << ": tables after sweep " << sweep
                              << " differ from a fresh build";
             if (!d.empty()) return checked;
         }
         EXPECT_TRUE(s->cache.startKept) << name << ", sweep " << sweep;
         buildSweepTables(r.start, r.v, r.b, *fresh);
-        const std::string d = firstTableDifference(s->cache.startTables, *fresh, r.v, r.b);
+        const std::string d =
+            testing::firstTableDifference(s->cache.startTables, *fresh, r.v, r.b, true);
         EXPECT_EQ(d, "") << name << ": kept starting tables after sweep " << sweep
                          << " differ from a fresh build";
         if (!d.empty()) return checked;

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "fast_sweep/sweep_paths.hpp"
 #include "search/plain_sweep.hpp"
 #include "search/search_loop.hpp"
-#include "search/sweep_paths.hpp"
 #include "support/capture.hpp"
 #include "support/first_difference.hpp"
 
@@ -106,6 +106,17 @@ inline std::string differenceBetween(const EngineRun& a, const EngineRun& b, std
     const std::string work = firstDifferentRow(x.work, y.work, v, columns);
     if (!work.empty()) return "working matrix " + work;
     return "";
+}
+
+// Runs the search for (v, b, u, Niter) from the seed with the plain sweep and
+// with the given sweep; returns the first difference (the given sweep's side
+// first), or an empty text when the two runs are the same.
+inline std::string differenceFromPlainWith(std::uint32_t seed, std::int32_t v, std::int32_t b,
+                                           std::int32_t u, std::int32_t niter,
+                                           CandidateSweep sweep) {
+    const EngineRun plain = runEngine(seed, v, b, u, niter, plainSweep);
+    const EngineRun other = runEngine(seed, v, b, u, niter, sweep);
+    return differenceBetween(other, plain, v, b);
 }
 
 // Runs the search for (v, b, u, Niter) from the seed with the plain sweep and

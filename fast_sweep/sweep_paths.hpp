@@ -14,7 +14,7 @@
 //   - lanes.hpp: for a vector width no path had before, anyLane, laneBits and
 //     largestLane (the operations that are not plain vector arithmetic) of that
 //     width, and its case in countBits if its code may lack a bit count.
-// The engine (sweep_engine.cpp) and the table update (sweep_tables.cpp) expand
+// The engine (sweep_engine.cpp) and the table update (table_update.cpp) expand
 // VELDRIM_BUILT_SWEEP_PATHS into one function per path, and the tests, the
 // benchmark, the comparison and the fuzzer walk kSweepPathList; none of them names
 // a path.
@@ -32,16 +32,17 @@ enum class SweepPath : std::int32_t { generic, avx2 };
 
 struct SweepPathInfo {
     SweepPath path;
-    const char* name;      // as the tests and the benchmark show it
-    const char* builtFor;  // the processors the path is compiled for
+    const char* name;          // as the tests and the benchmark show it
+    std::int32_t vectorBytes;  // the width of its vectors, as in VELDRIM_BUILT_SWEEP_PATHS
 };
 
-// Every path, narrowest vectors first, in the order of SweepPath.
+// Every path, narrowest vectors first, in the order of SweepPath:
+//   generic  any processor of the architecture: 16-byte vectors, which every
+//            target of the compilers keeps whole (SSE2 on x86-64, NEON on AArch64)
+//   avx2     x86-64 processors with AVX2, POPCNT and BMI1: 32-byte vectors
 inline constexpr SweepPathInfo kSweepPathList[] = {
-    {SweepPath::generic, "generic",
-     "any processor of the architecture: 16-byte vectors, which every target of the compilers "
-     "keeps whole (SSE2 on x86-64, NEON on AArch64)"},
-    {SweepPath::avx2, "avx2", "x86-64 processors with AVX2, POPCNT and BMI1: 32-byte vectors"},
+    {SweepPath::generic, "generic", 16},
+    {SweepPath::avx2, "avx2", 32},
 };
 inline constexpr std::int32_t kSweepPathCount =
     static_cast<std::int32_t>(sizeof kSweepPathList / sizeof kSweepPathList[0]);

@@ -1,8 +1,8 @@
-#include "search/sweep_paths.hpp"
+#include "fast_sweep/sweep_paths.hpp"
 
 #include <cassert>
 
-#include "search/sweep_engine.hpp"
+#include "fast_sweep/sweep_engine.hpp"
 
 namespace veldrim {
 

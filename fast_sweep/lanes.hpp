@@ -28,8 +28,7 @@
 
 // Unrolls the loop that follows eight times under GCC, which at -O2 unrolls no
 // loop and spends a compare and a branch on each short step; clang unrolls such
-// loops itself, and better than by this hint (measured: 6 % more instructions
-// in a sweep with it).
+// loops itself, and better than by this hint (doc/performance.md).
 #if defined(__clang__)
 #define VELDRIM_UNROLL_FOR_GCC
 #else

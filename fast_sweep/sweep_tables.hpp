@@ -1,11 +1,41 @@
 #pragma once
 
+// The tables of the fast sweep: what it keeps current about the working matrix,
+// and why they decide every candidate.
+//
+// 2. The tables. With lambda(k, l) the concurrence of rows k and l (lambda(k,
+//    k) = 0), R(k, j) = sum over i of M[i][j] lambda(k, i) and H(j, l) the
+//    number of rows in which columns j and l differ, a legal candidate has
+//      delta = R(i2,j1) - R(i2,j2) - R(i1,j1) + R(i1,j2) - 2 lambda(i1,i2)
+//              + H(j1,j2) - 2.                                             (D)
+//    Proof. interchangeDelta (interchange.cpp) sums over the cells of the third
+//    rows i (i != i1, i2) and the other columns j (j != j1, j2):
+//      delta = sum over i, j of M[i][j] (M[i1][j] - M[i2][j]) (M[i][j2] - M[i][j1]).
+//    Fix a third row i and let d = M[i][j2] - M[i][j1]. Over the other columns
+//    M[i][j] M[i1][j] adds up to lambda(i1, i) less its part in columns j1 and j2,
+//    which legality (M[i1][j1] = 1, M[i1][j2] = 0) makes M[i][j1]; likewise the
+//    M[i][j] M[i2][j] add up to lambda(i2, i) - M[i][j2] (M[i2][j1] = 0,
+//    M[i2][j2] = 1). So row i contributes d (lambda(i1,i) - M[i][j1] - lambda(i2,i)
+//    + M[i][j2]) = d (lambda(i1,i) - lambda(i2,i)) + d^2: for a row with
+//    M[i][j1] != M[i][j2] that is (M[i][j1] - M[i][j2]) (lambda(i2,i) -
+//    lambda(i1,i)) + 1, for any other row 0. Now expand
+//      R(i2,j1) - R(i2,j2) = sum over i of (M[i][j1] - M[i][j2]) lambda(i2, i):
+//    the term of i = i2 is 0, that of i = i1 is (1 - 0) lambda(i1,i2), the third
+//    rows give (M[i][j1] - M[i][j2]) lambda(i2, i). Likewise
+//      R(i1,j2) - R(i1,j1) = lambda(i1,i2) + sum over third i of
+//                            (M[i][j2] - M[i][j1]) lambda(i1, i).
+//    Together: 2 lambda(i1,i2) + sum over third i of (M[i][j1] - M[i][j2])
+//    (lambda(i2,i) - lambda(i1,i)). The +1 of each third row that tells j1 from
+//    j2 adds up to H(j1,j2) - 2, since rows i1 and i2 tell them apart too. (D)
+//    follows. deltaFromTables computes it; the check in debug builds is the
+//    assert in the engine's applyMove.
+
 #include <cstdint>
 
 #include "design/incidence_matrix.hpp"
-#include "search/lanes.hpp"
+#include "fast_sweep/bit_set.hpp"
+#include "fast_sweep/lanes.hpp"
 #include "search/random_draws.hpp"
-#include "search/sweep_paths.hpp"
 
 namespace veldrim {
 
@@ -13,10 +43,25 @@ namespace veldrim {
 // concurrences), and a whole number of vectors of either width (8 of 16 lanes,
 // 16 of 8 lanes), so that a vector never straddles two rows. 128 lanes of 2
 // bytes make rows of 256 bytes: a row's offset is its index shifted by 8, one
-// instruction in the hottest loop, where 224-byte rows (7 vectors of 16 lanes,
-// just enough) took three.
+// instruction in the hottest loop (see doc/performance.md for rows of 224 bytes).
 inline constexpr std::int32_t kTableLanes = 128;
 static_assert(kTableLanes >= kMaxColumns && kTableLanes >= kMaxRows && kTableLanes % 16 == 0);
+
+// Body<W, V>::run(args...) for V the fewest vectors of W bytes that cover the b
+// columns: V vectors cover V * W / 2 lanes, and a path's code is compiled for
+// each V up to those of kMaxColumns, which then runs with a fixed count of
+// vectors.
+template <int W, template <int, int> class Body, int V = vectorsFor<W>(kMaxColumns),
+          typename... Args>
+VELDRIM_INLINE void withFewestVectors(std::int32_t b, Args&&... args) {
+    if constexpr (V > 1) {
+        if (vectorsFor<W>(b) < V) {
+            withFewestVectors<W, Body, V - 1>(b, args...);
+            return;
+        }
+    }
+    Body<W, V>::run(args...);
+}
 
 // The largest entries of the tables (their bounds are derived in SweepTables
 // below), at the largest shape of kMaxRows x kMaxColumns:
@@ -24,7 +69,7 @@ inline constexpr std::int32_t kMaxConcurrence = kMaxColumns;                   /
 inline constexpr std::int32_t kMaxWeightedSum = (kMaxRows - 1) * kMaxColumns;  // R <= (v - 1) b
 inline constexpr std::int32_t kMaxDistance = kMaxRows;                         // H <= v
 // ... and the largest row threshold T(i2) = R(i1, j1) + 2 + 2 lambda(i1, i2) -
-// R(i2, j1) of the engine (its opening comment, 3), with R(i2, j1) >= 0.
+// R(i2, j1) of (T) (block.hpp, 3), with R(i2, j1) >= 0.
 inline constexpr std::int32_t kMaxRowThreshold = kMaxWeightedSum + 2 + 2 * kMaxConcurrence;
 static_assert(kMaxWeightedSum == 7400 && kMaxDistance == 75 && kMaxConcurrence == 100 &&
               kMaxRowThreshold == 7602);
@@ -33,7 +78,7 @@ static_assert(kMaxWeightedSum == 7400 && kMaxDistance == 75 && kMaxConcurrence =
 // see there. It must exceed the largest R plus the largest row threshold, so that
 // a zero of the second row never passes a row's test, and leave a zero's weight
 // R - kZeroCellShift, and the engine's intermediate -kZeroCellShift - R - H (in
-// prepareBlock), within 16 bits; 2^14.
+// prepareBlock, block.hpp), within 16 bits; 2^14.
 inline constexpr std::int32_t kZeroCellShift = 16384;
 static_assert(kZeroCellShift > kMaxWeightedSum + kMaxRowThreshold,
               "a zero of the second row never passes a row's test");
@@ -46,7 +91,7 @@ static_assert(-kZeroCellShift - kMaxWeightedSum - kMaxDistance >= -32768,
 // and l for k != l, and lambda(k, k) = 0:
 //   R(k, j) = sum over rows i of M[i][j] * lambda(k, i)   (the weighted column sum)
 //   H(j, l) = number of rows in which columns j and l differ (the column distance)
-// The engine's opening comment derives why these decide every candidate.
+// (D) above says why these decide every candidate.
 //
 // Bounds, which let every entry live in a signed 16-bit lane: lambda(k, i) <= b
 // and at most v - 1 rows i count in R(k, j), so 0 <= R(k, j) <= (v - 1) b <=
@@ -69,27 +114,30 @@ struct SweepTables {
     // row's offset is its index shifted by 8. Judging a row i2 reads
     // lambda(i1, i2), and under a move each shifting row k writes its row here
     // as well as its row of weights, which is then found from the same shifted
-    // index; with rows of kMaxRows + 1 lanes each took a multiplication.
+    // index.
     alignas(64) std::int16_t concurrence[kMaxRows][kTableLanes];
     // The columns in two classes by their number of ones: class 1 the columns
     // that hold the larger number, class 0 the others (every column, when all
     // hold the same number). -1 in the lanes of a class's columns, 0 elsewhere and
     // from b on. Interchanges keep every column sum, so a column keeps its class.
     alignas(64) std::int16_t classLanes[2][kTableLanes];
-    // rowBound[c][k] is at least the largest R(k, j) over the ones of row k in the
-    // columns j of class c, and at most kMaxWeightedSum; lanes from v on are 0. A
-    // fresh build holds the largest weight itself (-kZeroCellShift where row k
-    // has no cell in the class); a move loosens it by no more than the most its
-    // weights can have risen, and tightenRowBounds makes it the largest again.
+    // rowBound[c][k], U(c, k) of (B) (row_bounds.hpp, 8): tight, it is the
+    // largest cellWeight of row k over the columns of class c, zeros included,
+    // which is the largest R(k, j) over the row's ones in the class where it has
+    // one (a zero's weight is negative), a zero's weight, below 0, where it has
+    // none, and -kZeroCellShift where the class has no column. Loose (rowBoundsLoose), it may lie
+    // above that; the moves of a shape that keeps the bounds leave it at least that and at most
+    // kMaxWeightedSum. Lanes from v on are 0.
     alignas(64) std::int16_t rowBound[2][kTableLanes];
-    // Set by a move, cleared by tightenRowBounds: some rowBound may exceed the
-    // largest weight it bounds.
+    // Whether rowBound may differ from the tight bounds: set by every move,
+    // cleared by tightenRowBounds, which a sweep that judges rows by their
+    // bounds calls before it uses them. A move on a shape that keeps the bounds
+    // (kBounded for the path's vectors) leaves each of them at least the largest
+    // weight it bounds; one on a shape that does not leaves them as they were,
+    // which may then bound nothing until they are tightened.
     bool rowBoundsLoose;
-    // Cleared by a move on a sweep whose shape does not use the bounds
-    // (kBounded), which leaves them as they were: then they bound nothing.
-    bool rowBoundsKept;
-    std::uint64_t columnRows[kMaxColumns][2];  // the rows holding a one in each column
-    std::uint64_t rowColumns[kMaxRows][2];     // the columns holding a one in each row
+    BitSet columnRows[kMaxColumns];  // the rows holding a one in each column
+    BitSet rowColumns[kMaxRows];     // the columns holding a one in each row
     // The generator advanced over the draws of one (i1, j1) block, of one row i2's
     // columns, and of one whole i1 pass.
     RandomJump blockJump;
@@ -97,87 +145,28 @@ struct SweepTables {
     RandomJump passJump;
 };
 
-// Whether rows are first judged by their bounds (the engine's opening comment,
-// 8): only where a row's vectors cover 64 lanes or more (b above 48 on the AVX2
-// path, above 56 on the generic one). With fewer, judging a row's bound costs
-// about as much as judging the row, and the bounds are neither kept nor used.
-// Measured as whole runs against the sweep without bounds: at 30 x 40 (48
-// lanes) bounds made the run 1.03 times slower, at 50 x 60 and at full size
-// they make it faster.
-template <int W, int V>
-inline constexpr bool kBounded = V* W >= 4 * 32;
-
-// Whether index k is in a two-word bit set such as columnRows[j] or rowColumns[i].
-inline bool hasBit(const std::uint64_t* set, std::int32_t k) {
-    return ((set[k >> 6] >> (k & 63)) & 1) != 0;
-}
-
-// The two-word bit set of the indices 0 .. n-1 (n <= 128), such as the rows in
-// use of a shape.
-inline void setFirstIndices(std::uint64_t* set, std::int32_t n) {
-    set[0] = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-    set[1] = n <= 64 ? 0 : (n >= 128 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n - 64)) - 1);
-}
-
-// Puts index k into a two-word bit set, or takes it out.
-inline void flipBit(std::uint64_t* set, std::int32_t k) {
-    set[k >> 6] ^= std::uint64_t{1} << (k & 63);
-}
-
-// Fills every table from the v x b block of the matrix; every entry outside the
-// shape is 0, so two tables built from the same block are equal byte for byte.
+// Fills every table from the v x b block of the matrix, with the row bounds
+// tight; every entry outside the shape is 0, so two tables built from the same
+// block are equal byte for byte.
 void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, SweepTables& t);
-
-// Makes every rowBound the largest weight it bounds again, and clears
-// rowBoundsLoose.
-void tightenRowBounds(SweepTables& t, std::int32_t v, std::int32_t b);
-
-// The same in vectors of W bytes, for a sweep path to inline.
-template <int W>
-VELDRIM_INLINE void tightenRowBoundsWith(SweepTables& t, std::int32_t v, std::int32_t b) {
-    constexpr std::int32_t kLanes = kLaneCount<W>;
-    const Lanes<W> fill = splatLanes<W>(-kZeroCellShift);
-    const Lanes<W> none{};
-    for (std::int32_t k = 0; k < v; ++k) {
-        Lanes<W> largest0 = fill;
-        Lanes<W> largest1 = fill;
-        for (std::int32_t x = 0; x * kLanes < b; ++x) {
-            const Lanes<W> weights = loadLanes<W>(&t.cellWeight[k][x * kLanes]);
-            const Lanes<W> in0 = loadLanes<W>(&t.classLanes[0][x * kLanes]);
-            const Lanes<W> in1 = loadLanes<W>(&t.classLanes[1][x * kLanes]);
-            largest0 = maxLanes<W>(largest0, in0 != none ? weights : fill);
-            largest1 = maxLanes<W>(largest1, in1 != none ? weights : fill);
-        }
-        t.rowBound[0][k] = static_cast<std::int16_t>(largestLane(largest0));
-        t.rowBound[1][k] = static_cast<std::int16_t>(largestLane(largest1));
-    }
-    t.rowBoundsLoose = false;
-    t.rowBoundsKept = true;
-}
 
 // Copies the part of the tables that the shape v x b uses.
 void copySweepTables(const SweepTables& from, SweepTables& to, std::int32_t v, std::int32_t b);
 
 // The exact change of Q of the legal interchange (i1, i2, j1, j2), read from the
-// tables: R(i2,j1) - R(i2,j2) - R(i1,j1) + R(i1,j2) - 2 lambda(i1,i2) + H(j1,j2) - 2.
+// tables: (D).
 std::int32_t deltaFromTables(const SweepTables& t, std::int32_t i1, std::int32_t i2,
                              std::int32_t j1, std::int32_t j2);
 
-// Names the width of the vectors, in bytes, in the table update's overloads.
-template <int Bytes>
-struct WithVectors {};
+// Whether the concurrences of row i with the other rows of the v in use are
+// those that the row bit sets give, for the checks in debug builds.
+bool concurrencesMatchRowSets(const SweepTables& t, std::int32_t v, std::int32_t i);
 
-// Brings every table up to date with the legal interchange (i1, i2, j1, j2), which
-// the caller applies to the matrix itself: afterwards the tables equal those that
-// buildSweepTables makes from the matrix after the move, but for rowBound, which
-// may then lie above the largest weights it bounds (rowBoundsLoose), and which a
-// shape without bounds leaves as it was (rowBoundsKept cleared). One overload for each
-// built path, with that path's vectors and compiled for its extensions; the path
-// of those vectors calls it.
-#define VELDRIM_DECLARE_TABLE_MOVE(name, bytes, features, attribute)                           \
-    void moveInSweepTables(WithVectors<bytes>, SweepTables& t, std::int32_t v, std::int32_t b, \
-                           std::int32_t i1, std::int32_t i2, std::int32_t j1, std::int32_t j2);
-VELDRIM_BUILT_SWEEP_PATHS(VELDRIM_DECLARE_TABLE_MOVE)
-#undef VELDRIM_DECLARE_TABLE_MOVE
+// -1 in the lanes of zeros, 0 in those of ones and in the lanes from b on: the
+// sign of each lane of a row of cellWeight.
+template <int W>
+VELDRIM_INLINE Lanes<W> zerosOf(Lanes<W> weights) {
+    return weights < Lanes<W>{};
+}
 
 }  // namespace veldrim

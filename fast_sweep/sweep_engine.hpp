@@ -1,8 +1,11 @@
 #pragma once
 
+// The fast sweep as the search loop calls it: its cache, the two calls that
+// tell it of a new search and of a restart, and (in sweep_paths.hpp) sweepFast.
+
+#include "fast_sweep/sweep_paths.hpp"
+#include "fast_sweep/sweep_tables.hpp"
 #include "search/run_state.hpp"
-#include "search/sweep_paths.hpp"
-#include "search/sweep_tables.hpp"
 
 namespace veldrim {
 
@@ -16,9 +19,10 @@ struct SweepCache {
     bool current;             // tables match the working matrix; a sweep's moves keep them so
     bool startKept;           // startTables have been made from the starting matrix
     // The weights of tables.cellWeight laid out by columns, byColumn[j][i] =
-    // cellWeight[i][j], made by a pass that judges many blocks before its first
-    // move and read by it until then; stale after any move. Lanes from v on
-    // are never written and stay 0.
+    // cellWeight[i][j]: made by a pass that judges a block without a move before
+    // its first move, and read until the next move, by that pass and by later
+    // passes that move nothing (ColumnWeights, row_bounds.hpp, says when it is
+    // current). Lanes from v on are never written and stay 0.
     alignas(64) std::int16_t byColumn[kTableLanes][kTableLanes];
 };
 
@@ -28,17 +32,6 @@ void startSweepCache(SweepCache& cache);
 // A restart: the working matrix is back at the starting matrix. The next fast
 // sweep copies the kept starting tables instead of building them anew.
 void restartSweepCache(SweepCache& cache);
-
-#if defined(VELDRIM_COUNT_ROW_CHECKS)
-// How often the rows' bounds spared a row's check, counted over every sweep
-// since the program started. Only a build made to count (the benchmark's) has
-// it; the program and the tests are built without it.
-struct RowCheckCounts {
-    std::int64_t judged;   // rows with a zero in j1 judged by their bounds
-    std::int64_t checked;  // of those, the rows whose bound passed, then checked column by column
-};
-extern RowCheckCounts rowCheckCounts;
-#endif
 
 // Each built path's fast sweep (sweepOnPath dispatches to these); returns the
 // path whose code ran.

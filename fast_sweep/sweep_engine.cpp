@@ -1,0 +1,377 @@
+// The fast sweep: the plain sweep (plain_sweep.cpp) move for move and draw for
+// draw, without judging its candidates one by one.
+//
+// Its derivation, section by section, each beside the code it derives; the
+// labels name the formulas, and the code cites them where it computes them:
+//   1. The loops                                  here
+//   2. The tables: the change of Q, (D)           sweep_tables.hpp
+//   3. The row threshold: (T), the row limit (L)  block.hpp
+//   4. A block holds at most one move             here
+//   5. Draws, and the jumps over them             draw_bytes.hpp
+//   6. Passes                                     here
+//   7. Under a move: the sum (S), distances (H)   table_update.cpp
+//   8. Rows rejected by a bound: (B), rise (U)    row_bounds.hpp
+//   9. Draws followed by position                 draw_bytes.hpp
+// The vectors are lanes.hpp; the sets of rows and columns, bit_set.hpp; the
+// paths and which processor runs which, sweep_paths.hpp.
+//
+// 1. The loops. The plain sweep nests four draw levels. Here they are named:
+//      the pass      i1 drawn from the rows     (level 1, v per sweep)
+//      the block     (i1, j1), j1 drawn from the columns (level 2, b per pass)
+//      the row       i2 drawn from the rows     (level 3, v per block)
+//      the candidate j2 drawn from the columns  (level 4, b per row i2 != i1)
+//    A candidate is legal when M[i1][j1] = 1, M[i1][j2] = 0, M[i2][j1] = 0 and
+//    M[i2][j2] = 1, and is applied when its change of Q, delta, is negative.
+//
+// 4. A block holds at most one move. Every candidate of the block (i1, j1) needs
+//    M[i1][j1] = 1, and its move sets M[i1][j1] = 0; no later candidate of the
+//    block can set it back, since each needs it to be 1. So the block's first
+//    improving legal candidate in draw order is its only move, and until then
+//    the matrix is the one the block started with. On that matrix the first row
+//    i2 drawn that satisfies (T), and under it the first column j2 drawn whose
+//    lane passes, is the move (descendInBlock).
+//
+// 6. Passes. If no block of pass i1 holds an improving candidate on the matrix
+//    the pass starts with, the pass moves nothing (by 4, each block then sees
+//    that same matrix) and all its draws are one jump. Otherwise the blocks are
+//    first judged in column order up to the first improving one,
+//    `firstImproving` (the pre-scan); the blocks it judged without one are the
+//    set `idle`. Then the columns j1 are drawn, and each block is judged on the
+//    matrix of the moment, when its column is drawn (judgeBlock); `moved` tells
+//    whether the pass has applied a move. Until the first move that matrix is
+//    the pass's start, so the pre-scan's judgements stand: a block in `idle`
+//    holds no move, the block `firstImproving` holds one, and a block whose
+//    column lies past it in column order, which the pre-scan never reached, is
+//    judged when it is drawn, as after a move. After the first move the
+//    pre-scan says nothing. A block that follows one with a move (`lastMoved`)
+//    is judged row by row as its rows are drawn (in the first sweeps of a
+//    descent most such blocks hold a move, and the first improving row drawn
+//    ends the judging); any other block first has all its rows judged at once,
+//    so that a block without a move costs no draws. Either way the same rows
+//    are found improving on the same matrix. A block with a zero at (i1, j1)
+//    holds no legal candidate and is skipped.
+
+#include "fast_sweep/sweep_engine.hpp"
+
+#include <cassert>
+
+#include "fast_sweep/bit_set.hpp"
+#include "fast_sweep/block.hpp"
+#include "fast_sweep/draw_bytes.hpp"
+#include "fast_sweep/lanes.hpp"
+#include "fast_sweep/row_bounds.hpp"
+#include "fast_sweep/table_update.hpp"
+#include "search/interchange.hpp"
+
+namespace veldrim {
+
+#if defined(VELDRIM_COUNT_ROW_CHECKS)
+RowCheckCounts rowCheckCounts{};
+#endif
+
+namespace {
+
+// Applies the legal, improving interchange (i1, i2, j1, j2) to the working matrix
+// and to the tables (with the table update of the path's own vectors), and counts
+// it.
+template <int W>
+VELDRIM_INLINE void applyMove(RunState& s, SweepTables& tables, std::int32_t i1, std::int32_t i2,
+                              std::int32_t j1, std::int32_t j2) {
+    const std::int32_t delta = deltaFromTables(tables, i1, i2, j1, j2);
+    assert(interchangeLegal(s.work, i1, i2, j1, j2));
+    assert(delta == interchangeDelta(s.work, s.v, s.b, i1, i2, j1, j2));
+    assert(delta < 0);
+    applyInterchange(s.work, i1, i2, j1, j2);
+    moveInSweepTables(WithVectors<W>{}, tables, s.v, s.b, i1, i2, j1, j2);
+    s.Q += delta;
+    ++s.updts;
+}
+
+// Level 4 under the row i2 of the move: the columns are drawn as the plain
+// sweep draws them, and the first whose lane passes is the move; one exists,
+// since the row holds an improving candidate. `state` is the generator just
+// after the draw of i2. On the shapes that keep row bounds, where few columns
+// improve, only they are followed through the draws (9).
+template <int W, int V>
+VELDRIM_INLINE void moveInRow(RunState& s, SweepTables& tables, const Block<W, V>& block,
+                              std::int32_t i1, std::int32_t i2, std::int32_t j1,
+                              std::uint32_t state) {
+    const SweepTables& t = tables;
+    assert((rowImproves<W, V>(t, block, i1, i2, j1)));
+    const Lanes<W> limit = splatLanes<W>(rowLimit<W, V>(t, block, i1, i2, j1));
+    std::uint32_t bits[V];
+    VELDRIM_UNROLL_FOR_GCC
+    for (std::int32_t x = 0; x < V; ++x) {
+        bits[x] = laneBits(improvingLanes<W, V>(t, block, i2, x, limit));
+    }
+    FollowedItems<W> followed;
+    if (kBounded<W, V> && followItems<W>(bits, V, followed)) {
+        for (std::int32_t count = s.b;; --count) {
+            std::int32_t position = 0;
+            const std::int32_t j2 = drawFollowed<W>(followed, count, state, position);
+            if (j2 >= 0) {
+                applyMove<W>(s, tables, i1, i2, j1, j2);
+                return;
+            }
+        }
+    }
+    DrawBytes columnList;
+    fillBytes(columnList, s.b);
+    for (;;) {
+        const std::int32_t j2 = drawFromBytes<W>(columnList, state);
+        if (((bits[j2 / kLaneCount<W>] >> (j2 % kLaneCount<W>)) & 1) != 0) {
+            applyMove<W>(s, tables, i1, i2, j1, j2);
+            return;
+        }
+    }
+}
+
+// Levels 3 and 4 of the block (i1, j1), whose improving rows are not known yet
+// (by 4 and 5 of the derivation). The rows are drawn as the plain sweep draws
+// them and judged in that order: a row other than i1 that holds no improving
+// candidate costs its b column draws at once, and the first that holds one is
+// the row of the move. Returns whether the block held a move. `state` is the
+// generator at the start of the block.
+template <int W, int V>
+VELDRIM_INLINE bool descendInBlock(RunState& s, SweepTables& tables, const Block<W, V>& block,
+                                   std::int32_t i1, std::int32_t j1, std::uint32_t state) {
+    const SweepTables& t = tables;
+    DrawBytes rowList;
+    fillBytes(rowList, s.v);
+    for (std::int32_t p3 = 0; p3 < s.v; ++p3) {
+        const std::int32_t row = drawFromBytes<W>(rowList, state);
+        if (row == i1) continue;  // level 4 is not entered for it
+        if (!hasBit(t.columnRows[j1], row) && rowImproves<W, V>(t, block, i1, row, j1)) {
+            moveInRow<W, V>(s, tables, block, i1, row, j1, state);
+            return true;
+        }
+        state = applyJump(t.columnsJump, state);
+    }
+    return false;
+}
+
+// The same for a block whose improving rows are known and not empty (found by
+// improvingRows, so only where kBounded): the first of them drawn is the row of
+// the move.
+template <int W, int V>
+VELDRIM_INLINE void descendToKnownRow(RunState& s, SweepTables& tables, const Block<W, V>& block,
+                                      std::int32_t i1, std::int32_t j1, std::uint32_t state,
+                                      const BitSet& rows) {
+    constexpr std::int32_t kLanes = kLaneCount<W>;
+    const SweepTables& t = tables;
+    assert(anyBit(rows));
+    // The improving rows are followed through the draws (9), and row i1, which
+    // is drawn without its columns, by its own position, i1Position (-1 once it
+    // has been drawn).
+    std::uint32_t bits[kTableLanes / kLanes];
+    const std::int32_t vectors = (s.v + kLanes - 1) / kLanes;
+    for (std::int32_t x = 0; x < vectors; ++x) bits[x] = bitsFrom(rows, x * kLanes, kLanes);
+    FollowedItems<W> followed;
+    if (followItems<W>(bits, vectors, followed)) {
+        std::int32_t i1Position = i1;
+        for (std::int32_t count = s.v;; --count) {
+            std::int32_t position = 0;
+            const std::int32_t row = drawFollowed<W>(followed, count, state, position);
+            if (row >= 0) {
+                moveInRow<W, V>(s, tables, block, i1, row, j1, state);
+                return;
+            }
+            if (position == i1Position) {
+                i1Position = -1;
+            } else {
+                i1Position -= static_cast<std::int32_t>(position < i1Position);
+                state = applyJump(t.columnsJump, state);
+            }
+        }
+    }
+    DrawBytes rowList;
+    fillBytes(rowList, s.v);
+    for (;;) {
+        const std::int32_t row = drawFromBytes<W>(rowList, state);
+        if (hasBit(rows, row)) {
+            moveInRow<W, V>(s, tables, block, i1, row, j1, state);
+            return;
+        }
+        if (row != i1) state = applyJump(t.columnsJump, state);
+    }
+}
+
+// What a pass knows of its blocks while it draws them (6). One per pass.
+struct PassState {
+    // The column of the first block in column order that holds an improving
+    // candidate on the pass's starting matrix, found by the pre-scan; -1 for
+    // none.
+    std::int32_t firstImproving;
+    // The blocks the pre-scan judged without a move, by their column j1.
+    BitSet idle;
+    // The improving rows of block firstImproving, on the shapes that keep row
+    // bounds (kBounded); empty elsewhere.
+    BitSet firstImprovingRows;
+    // Whether the pass has applied a move; until then the pre-scan's
+    // judgements hold.
+    bool moved;
+    // Whether the last block judged after the pass's first move held one: in
+    // the first sweeps of a descent most blocks do, and a block expected to
+    // hold one goes straight to its draws, which find out as they go.
+    bool lastMoved;
+};
+
+// The pre-scan of 6: judges the blocks of row i1 in column order, on the matrix
+// as it stands, until one holds an improving candidate. Leaves the pass state as
+// a pass starts: firstImproving, idle and firstImprovingRows set, nothing moved.
+// On the shapes that keep row bounds, a block judged without a move has the
+// weights laid out by columns for the blocks after it.
+template <int W, int V>
+VELDRIM_INLINE PassState preScan(const SweepTables& t, ColumnWeights& columns, std::int32_t v,
+                                 std::int32_t b, std::int32_t i1) {
+    PassState pass{-1, BitSet{{0, 0}}, BitSet{{0, 0}}, false, false};
+    for (const WordMembers& word : wordsOf(t.rowColumns[i1])) {
+        for (const std::int32_t j1 : word) {
+            Block<W, V> block;
+            prepareBlock<W, V>(t, i1, j1, block);
+            if constexpr (kBounded<W, V>) {
+                pass.firstImprovingRows =
+                    improvingRows<W, V>(t, block, weightsOfColumn(t, columns, j1, v), v, i1, j1);
+                if (anyBit(pass.firstImprovingRows)) {
+                    pass.firstImproving = j1;
+                    return pass;
+                }
+                // A pass whose first block holds no move mostly judges all its
+                // blocks on this matrix (early in a descent the first holds one).
+                if (!columns.current) transposeWeights(t, v, b, columns);
+            } else if (blockImproves<W, V>(t, block, v, i1, j1)) {
+                pass.firstImproving = j1;
+                return pass;
+            }
+            flipBit(pass.idle, j1);
+        }
+    }
+    return pass;
+}
+
+// One block (i1, j1) of a pass with a move, whose column has just been drawn
+// and which holds a one at (i1, j1) and lies outside the pre-scan's idle
+// blocks while the pass has not moved: judges it on the matrix of the moment
+// and applies its move, if it holds one (6). `blockStart` is the generator at
+// the start of the block. Leaves `moved` and `lastMoved` of the pass up to
+// date, and the weights by columns stale once anything has moved.
+template <int W, int V>
+VELDRIM_INLINE void judgeBlock(RunState& s, SweepTables& tables, ColumnWeights& columns,
+                               PassState& pass, std::int32_t i1, std::int32_t j1,
+                               std::uint32_t blockStart) {
+    const SweepTables& t = tables;
+    Block<W, V> block;
+    prepareBlock<W, V>(t, i1, j1, block);
+    if (pass.moved && pass.lastMoved) {
+        // Expected to hold a move: its draws find out, and apply it if so. The
+        // weights by columns went stale at the pass's first move.
+        assert(!columns.current);
+        pass.lastMoved = descendInBlock<W, V>(s, tables, block, i1, j1, blockStart);
+        return;
+    }
+    if constexpr (!kBounded<W, V>) {
+        // Without the rows' bounds: the block firstImproving is known to hold a
+        // move, any other is judged now, and the move's row is found as the rows
+        // are drawn.
+        if ((pass.moved || j1 != pass.firstImproving) &&
+            !blockImproves<W, V>(t, block, s.v, i1, j1)) {
+            pass.lastMoved = false;
+            return;
+        }
+        descendInBlock<W, V>(s, tables, block, i1, j1, blockStart);
+    } else {
+        // The block firstImproving is known to hold one; any other is judged
+        // now, on the matrix of the moment, and one without a move costs no
+        // draws.
+        const BitSet rows =
+            !pass.moved && j1 == pass.firstImproving
+                ? pass.firstImprovingRows
+                : improvingRows<W, V>(t, block, weightsOfColumn(t, columns, j1, s.v), s.v, i1, j1);
+        if (!anyBit(rows)) {
+            pass.lastMoved = false;
+            return;
+        }
+        descendToKnownRow<W, V>(s, tables, block, i1, j1, blockStart, rows);
+        columns.current = false;
+    }
+    pass.moved = true;
+    pass.lastMoved = true;
+}
+
+// The sweep of 1, by passes (6), in V vectors of W bytes. The comment on each
+// `continue` gives the reason why leaving the pass or the block there draws and
+// moves as the plain sweep.
+template <int W, int V>
+struct SweepBody {
+    static VELDRIM_INLINE void run(RunState& s, SweepTables& tables,
+                                   std::int16_t (*byColumn)[kTableLanes]) {
+        const std::int32_t v = s.v;
+        const std::int32_t b = s.b;
+        const SweepTables& t = tables;
+        ColumnWeights columns{byColumn, false, {}};
+
+        std::uint32_t state = randomState();
+        DrawBytes passRows;
+        fillBytes(passRows, v);
+        for (std::int32_t p1 = 0; p1 < v; ++p1) {
+            const std::int32_t i1 = drawFromBytes<W>(passRows, state);
+            if (kBounded<W, V> && t.rowBoundsLoose) tightenRowBoundsWith<W>(tables, v, b);
+            PassState pass = preScan<W, V>(t, columns, v, b, i1);
+            if (pass.firstImproving < 0) {
+                // No block of the pass holds a move on this matrix, so none moves
+                // (6): the pass is its draws alone.
+                state = applyJump(t.passJump, state);
+                continue;
+            }
+            DrawBytes blockColumns;
+            fillBytes(blockColumns, b);
+            for (std::int32_t p2 = 0; p2 < b; ++p2) {
+                const std::int32_t j1 = drawFromBytes<W>(blockColumns, state);
+                const std::uint32_t blockStart = state;
+                // Whatever the block does, its draws end here (5).
+                state = applyJump(t.blockJump, state);
+                // A zero at (i1, j1) makes every candidate of the block illegal.
+                if (!hasBit(t.rowColumns[i1], j1)) continue;
+                // The pre-scan judged the block on this same matrix and found no move.
+                if (!pass.moved && hasBit(pass.idle, j1)) continue;
+                judgeBlock<W, V>(s, tables, columns, pass, i1, j1, blockStart);
+            }
+        }
+        seedRandom(state);
+    }
+};
+
+// Brings the tables in line with the working matrix, which holds the starting
+// matrix whenever they are out of date: built once, copied at every restart.
+void makeTablesCurrent(const RunState& s, SweepCache& cache) {
+    if (cache.current) return;
+    if (cache.startKept) {
+        copySweepTables(cache.startTables, cache.tables, s.v, s.b);
+    } else {
+        buildSweepTables(s.work, s.v, s.b, cache.tables);
+        copySweepTables(cache.tables, cache.startTables, s.v, s.b);
+        cache.startKept = true;
+    }
+    cache.current = true;
+}
+
+}  // namespace
+
+void startSweepCache(SweepCache& cache) {
+    cache.current = false;
+    cache.startKept = false;
+}
+
+void restartSweepCache(SweepCache& cache) { cache.current = false; }
+
+// Each built path's sweep, compiled for its extensions with its own vectors.
+#define VELDRIM_DEFINE_PATH_SWEEP(name, bytes, features, attribute)                        \
+    attribute SweepPath sweepOn(OnPath<SweepPath::name>, RunState& s, SweepCache& cache) { \
+        makeTablesCurrent(s, cache);                                                       \
+        withFewestVectors<bytes, SweepBody>(s.b, s, cache.tables, cache.byColumn);         \
+        return SweepPath::name;                                                            \
+    }
+VELDRIM_BUILT_SWEEP_PATHS(VELDRIM_DEFINE_PATH_SWEEP)
+#undef VELDRIM_DEFINE_PATH_SWEEP
+
+}  // namespace veldrim
