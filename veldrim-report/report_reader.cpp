@@ -537,7 +537,9 @@ void readReport(std::FILE* in, SavedReport& report, ReadResult& result) {
 
     LineSource& s = r.source;
     while (nextLine(s)) {
-        if (!s.overlong && startsWith(s.line, s.length, "diss(")) {
+        // A diss line too long to be one still starts a run, which cannot be read:
+        // passed over, it would leave an earlier run's report as the file's.
+        if (startsWith(s.line, s.length, "diss(")) {
             takeDissLine(r, report);
             continue;
         }
