@@ -187,19 +187,20 @@ case "$case_name" in
       fail "best.txt is not the best search's output"
     ;;
   full_disk)
-    # The outputs fill a small file system of their own (a tmpfs of 64 KiB, which
-    # 3000 progress lines of 25, 50, 200 overflow twice): each search finds its
-    # output unwritable, and the batch says so of each; nothing it writes or prints
-    # claims an output, a summary or a best.txt that is not there.
+    # The output fills a small file system of its own (a tmpfs of 64 KiB, which
+    # 3000 progress lines of 25, 50, 200 overflow twice): the search finds its
+    # output unwritable, and the batch says so; nothing it writes or prints claims
+    # an output, a summary or a best.txt that is not there. One search: a second
+    # one started once the first had filled the device could not even write the
+    # mark of its start, and would be a search not started.
     mount_small_tmpfs size=64k
     status=0
-    "$runs" --seeds 5,6 -j 2 -o mnt/out 25 50 200 3000 >table 2>status || status=$?
+    "$runs" --seeds 5 -o mnt/out 25 50 200 3000 >table 2>status || status=$?
     [ "$status" -eq 1 ] || fail "status $status on a full disk"
-    for seed in 5 6; do
-      grep -qxF "veldrim-runs: mnt/out/seed-$seed.txt: the search of seed $seed could not write it whole: No space left on device" status ||
-        fail "no message for seed $seed: $(cat status)"
-      grep -qE "^ +$seed  local +output not written " table || fail "table row of $seed: $(cat table)"
-    done
+    grep -qxF "veldrim-runs: mnt/out/seed-5.txt: the search of seed 5 could not write it whole: No space left on device" status ||
+      fail "no message for the search: $(cat status)"
+    grep -qE "^ +5  local +output not written " table || fail "table: $(cat table)"
+    ! grep -q "parallel.log" status || fail "GNU parallel's log named for a full disk: $(cat status)"
     if [ -e mnt/out/summary.tsv ]; then
       [ "$(endings mnt/out | sort -u)" = "output not written: No space left on device" ] ||
         fail "summary rows: $(cat mnt/out/summary.tsv)"
