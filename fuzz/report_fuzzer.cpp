@@ -16,7 +16,10 @@
 //     exactly when the cells' Q equals it;
 //   - a report said not to hold names a line of that report and a figure;
 //   - the summary of a report that holds reads at 100 columns, and it and the
-//     other forms are written without a fault the sanitizers see.
+//     other forms are written without a fault the sanitizers see;
+//   - the input read after filler lines that end the reader's first block inside
+//     it (one input in eight) gives the same outcome, lines and cells, the numbers moved by the
+//     filler's lines.
 // Line ends are read as the reader reads them: a line ends at LF, and one CR
 // before it is dropped.
 #include <cstddef>
@@ -148,9 +151,45 @@ void checkHolds(const SavedReport& r, const DesignFigures& f, const std::vector<
             "\" OPTIMAL\" that holds where Q and Q* say otherwise");
 }
 
-}  // namespace
+// The input read again after filler lines that put the end of the reader's first
+// block of 65536 bytes inside it, at a place the input's last byte chooses: every
+// line end, carriage return, binary byte or long line may fall across two reads.
+// What is read must be the same, every line number moved by the filler's lines.
+void checkAcrossABlockEnd(const std::uint8_t* data, std::size_t size, const SavedReport& first,
+                          const ReadResult& firstRead) {
+    constexpr std::size_t kBlock = 65536;
+    const std::size_t inside = size * data[size - 1] / 256;
+    std::string text;
+    std::int64_t fillerLines = 0;
+    while (text.size() < kBlock - inside) {
+        const std::size_t room = kBlock - inside - text.size();
+        text.append(room > 64 ? 63 : room - 1, 'x');
+        text += '\n';
+        ++fillerLines;
+    }
+    text.append(reinterpret_cast<const char*>(data), size);
+    static SavedReport again;
+    static ReadResult read;
+    veldrim::testing::Feed in(text);
+    require(in.stream() != nullptr, "no stream over the input");
+    veldrim::report::readReport(in.stream(), again, read);
+    require(read.outcome == firstRead.outcome, "another outcome across a block's end");
+    require(read.line == (firstRead.line == 0 ? 0 : firstRead.line + fillerLines),
+            "another line named across a block's end");
+    if (read.outcome != ReadOutcome::whole) return;
+    require(again.v == first.v && again.b == first.b && again.u == first.u &&
+                again.dissLine == first.dissLine + fillerLines &&
+                again.endLine == first.endLine + fillerLines,
+            "another report across a block's end");
+    for (std::int32_t k = 0; k < first.v; ++k) {
+        for (std::int32_t j = 0; j < first.b; ++j) {
+            require(again.cells.cells[k][j] == first.cells.cells[k][j],
+                    "another cell across a block's end");
+        }
+    }
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void checkOne(const std::uint8_t* data, std::size_t size) {
     // Tens of kilobytes each: kept off the stack, as the command keeps them.
     static SavedReport report;
     static DesignFigures figures;
@@ -159,6 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     veldrim::testing::Feed in(std::string(reinterpret_cast<const char*>(data), size));
     require(in.stream() != nullptr, "no stream over the input");
     veldrim::report::readReport(in.stream(), report, read);
+    // An empty input is told apart from one of filler lines alone. One input in
+    // eight, chosen by its length, is read again so: the 64 KiB of filler
+    // would make every run some twenty times as slow.
+    if (size > 0 && size % 8 == 0) checkAcrossABlockEnd(data, size, report, read);
     const std::vector<std::string> lines = linesOf(data, size);
     const auto lineCount = static_cast<std::int64_t>(lines.size());
 
@@ -170,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(read.line >= 0 && read.line <= lineCount, "a refusal names no line of the input");
         require(read.outcome != ReadOutcome::damaged || read.line >= 1,
                 "a damaged report without its line");
-        return 0;
+        return;
     }
     require(read.message[0] == '\0', "a whole report with a message");
     checkPlaces(report, lines);
@@ -197,5 +240,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(verdict.line >= report.dissLine && verdict.line <= report.endLine,
                 "a fault named outside its report");
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    checkOne(data, size);
     return 0;
 }
