@@ -163,11 +163,12 @@ check:
 fuzz:
 	@bash .ci/install-deps base tests check
 	$(SANITIZE_CONFIGURE)
-	cmake --build $(SANITIZE_BUILD) --target veldrim_dialogue_fuzzer veldrim_engine_fuzzer
+	cmake --build $(SANITIZE_BUILD) --target veldrim_dialogue_fuzzer veldrim_engine_fuzzer veldrim_report_fuzzer
 	@$(MAKE) --no-print-directory fuzz-run
 
-# The fuzzers: the dialogue over arbitrary input, and the fast sweep against the
-# plain one over shapes, budgets and seeds. Each fuzzer keeps a minimised corpus
+# The fuzzers: the dialogue over arbitrary input, the fast sweep against the
+# plain one over shapes, budgets and seeds, and veldrim-report's reader and check
+# over arbitrary saved outputs. Each fuzzer keeps a minimised corpus
 # in fuzz-run/NAME/corpus in the sanitized build directory, never in the
 # committed fuzz/NAME_corpus. Before the timed run, the inputs the last run found
 # (fuzz-run/NAME/new) and the committed ones are merged into it (-merge=1 keeps
@@ -179,7 +180,7 @@ fuzz:
 # fuzz-run/NAME/new. An input that fails is kept in fuzz-run/NAME/artifacts, and
 # the whole logs in fuzz-run/NAME/merge.log and fuzz.log. Only the summary is
 # shown unless a run fails.
-FUZZERS = dialogue engine
+FUZZERS = dialogue engine report
 FUZZ_DIR = $(SANITIZE_BUILD)/fuzz-run
 fuzz-run:
 	@for name in $(FUZZERS); do \

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -249,6 +250,8 @@ TEST(ReportReader, BadInputIsRefusedWithItsMessage) {
     std::string badCell = small;
     const std::size_t secondRow = small.find('\n', small.find("\n\n", small.find("it=")) + 2) + 1;
     badCell[secondRow + 5] = '2';
+    std::string escaped = small;
+    escaped.replace(escaped.rfind("Press any key"), 5, "\x1b[2J\xc3Press\r");
     std::string binary = small;
     binary[small.find("it=") + 4] = '\0';
 
@@ -274,6 +277,13 @@ TEST(ReportReader, BadInputIsRefusedWithItsMessage) {
         {"a negative u", "diss(5,3,-1) 0\n", 1, "diss(5,3,-1) 0: answers out of range (u is"},
         {"a diss line of another shape", "diss(5,3) 0\n", 1, "a diss line that is not"},
         {"a diss line with a leading zero", "diss(05,3,9) 0\n", 1, "a diss line that is not"},
+        {"bytes a terminal acts on where the exit prompt is due", escaped, 0,
+         "\"\\x1b[2J\\xc3Press\\x0d any key to exit\" where \" OPTIMAL\" or \"Press any key to "
+         "exit\" is due"},
+        {"a diss line longer than any line of a report, after a whole run",
+         small + "diss(5,3,9) 0" + std::string(1100, ' ') + "\n" + small.substr(small.find("it=")),
+         static_cast<std::int64_t>(std::count(small.begin(), small.end(), '\n')) + 1,
+         "a diss line that is not \"diss(v,b,u) Q*\""},
         {"a binary byte in a run", binary, 6, "byte 0x00 at character 5: a binary file"},
         {"a compressed file", std::string("\x1f\x8b\x08\x00\x00\x00", 6), 1,
          "byte 0x1f at character 1: a binary file"},

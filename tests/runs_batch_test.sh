@@ -13,6 +13,8 @@ work=${3:?}/$case_name
 command -v parallel >/dev/null || { echo "SKIP: GNU parallel is not installed"; exit 77; }
 command -v faketime >/dev/null || { echo "SKIP: libfaketime is not installed"; exit 77; }
 
+# A small file system that a case killed at its time limit left mounted.
+umount "$work/mnt" 2>/dev/null || true
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
@@ -44,6 +46,16 @@ check_repeat() {
   repeat=$(grep -A1 '^best: ' "$table" | tail -n 1)
   [ -n "$repeat" ] || fail "no repeat command in the table"
   bash -c "$repeat" | cmp - "$dir/best.txt" || fail "'$repeat' does not repeat best.txt"
+}
+
+# A tmpfs with the given mount options at ./mnt, unmounted when the case ends;
+# a case that needs one is skipped (77) where it cannot be mounted (not root).
+mount_small_tmpfs() {
+  [ "$(id -u)" -eq 0 ] || { echo "SKIP: mounting a small file system needs root"; exit 77; }
+  mkdir mnt
+  mount -t tmpfs -o "$1" veldrim-runs-test mnt 2>/dev/null ||
+    { echo "SKIP: a tmpfs cannot be mounted here"; exit 77; }
+  trap 'cd / && umount "$work/mnt"' EXIT
 }
 
 # The processes under a process, children first.
@@ -173,6 +185,50 @@ case "$case_name" in
     [ ! -e out/summary.tsv.partial ] || fail "the partial summary was left"
     cmp out/best.txt "out/seed-$(grep -o '^best: seed [0-9]*' table | cut -d ' ' -f 3).txt" ||
       fail "best.txt is not the best search's output"
+    ;;
+  full_disk)
+    # The output fills a small file system of its own (a tmpfs of 64 KiB, which
+    # 3000 progress lines of 25, 50, 200 overflow twice): the search finds its
+    # output unwritable, and the batch says so; nothing it writes or prints claims
+    # an output, a summary or a best.txt that is not there. One search: a second
+    # one started once the first had filled the device could not even write the
+    # mark of its start, and would be a search not started.
+    mount_small_tmpfs size=64k
+    status=0
+    "$runs" --seeds 5 -o mnt/out 25 50 200 3000 >table 2>status || status=$?
+    [ "$status" -eq 1 ] || fail "status $status on a full disk"
+    grep -qxF "veldrim-runs: mnt/out/seed-5.txt: the search of seed 5 could not write it whole: No space left on device" status ||
+      fail "no message for the search: $(cat status)"
+    grep -qE "^ +5  local +output not written " table || fail "table: $(cat table)"
+    ! grep -q "parallel.log" status || fail "GNU parallel's log named for a full disk: $(cat status)"
+    if [ -e mnt/out/summary.tsv ]; then
+      [ "$(endings mnt/out | sort -u)" = "output not written: No space left on device" ] ||
+        fail "summary rows: $(cat mnt/out/summary.tsv)"
+    else
+      grep -qxF "veldrim-runs: error writing mnt/out/summary.tsv: No space left on device" status ||
+        fail "no summary.tsv, and no message: $(cat status)"
+    fi
+    [ ! -e mnt/out/best.txt ] || fail "a best.txt from outputs cut short"
+    ! grep -q '^best: ' table || fail "a best search named: $(cat table)"
+    grep -qxF "no search came to its report; the outputs are in mnt/out" table || fail "table: $(cat table)"
+    ! ls mnt/out/*.partial >/dev/null 2>&1 || fail "a partial file was left"
+    ;;
+  best_unwritten)
+    # best.txt cannot be created: the file system holding the folder has room
+    # for its first six files alone (a tmpfs with six inodes: its root, the folder,
+    # parallel.log, the output, its .err and summary.tsv). A clear error, status 1,
+    # and the table names the output the best search left, not a best.txt.
+    mount_small_tmpfs size=1m,nr_inodes=6
+    status=0
+    "$runs" --seeds 4 -o mnt/out 5 3 9 3 >table 2>status || status=$?
+    [ "$status" -eq 1 ] || fail "status $status when best.txt cannot be written"
+    grep -qxF "veldrim-runs: error writing mnt/out/best.txt: No space left on device" status ||
+      fail "message: $(cat status)"
+    if [ -e mnt/out/best.txt ] || [ -e mnt/out/best.txt.partial ]; then fail "a best.txt was left"; fi
+    [ "$(endings mnt/out)" = "sweeps spent" ] || fail "summary: $(cat mnt/out/summary.tsv)"
+    grep -qxF "best: seed 4, bestQ 1 (Q* 0), in mnt/out/seed-4.txt (best.txt could not be written); it repeats with" table ||
+      fail "table: $(cat table)"
+    [ "$(tail -n 1 mnt/out/seed-4.txt)" = "Press any key to exit" ] || fail "the output of seed 4 is not whole"
     ;;
   help)
     "$runs" --help >help 2>err

@@ -60,6 +60,22 @@ TEST(RunsSearchOutput, ReadsTheJobsMarks) {
     EXPECT_DOUBLE_EQ(r.endTime - r.startTime, 3.5);
     EXPECT_TRUE(r.interrupted);
     EXPECT_FALSE(parseJobRecord("").started);
+    EXPECT_FALSE(r.outputError);
+    const struct {
+        const char* err;
+        const char* cause;
+    } unwritten[] = {
+        {"veldrim: error writing standard output: No space left on device\n",
+         "No space left on device"},
+        {"veldrim: error writing standard output\n", ""},
+    };
+    for (const auto& u : unwritten) {
+        const auto error = parseJobRecord(std::string("veldrim-runs: start : 9 1.5\n") + u.err +
+                                          "veldrim-runs: end 1 2.5\n")
+                               .outputError;
+        ASSERT_TRUE(error) << u.err;
+        EXPECT_EQ(*error, u.cause);
+    }
     EXPECT_EQ(unreachableLogins("parallel: Warning: Could not figure out number of cpus on a.\n"
                                 "parallel: Warning: Removed bob@far-away.\n"
                                 "parallel: Warning: Removed down.\n"),
@@ -91,12 +107,14 @@ TEST(RunsSummary, ClassifiesEveryWayASearchEnds) {
     const SearchOutput whole{0, 50, 3, 3, false, true};
     const SearchOutput met{0, 50, 0, 0, true, true};
     const SearchOutput cut{0, 50, 3, std::nullopt, false, false};
-    const JobRecord normal{true, ":", 7, 10, true, 0, 12, false};
-    const JobRecord stoppedJob{true, ":", 7, 10, true, 0, 12, true};
-    const JobRecord status1{true, ":", 7, 10, true, 1, 12, false};
-    const JobRecord segfault{true, ":", 7, 10, true, 139, 12, false};
-    const JobRecord noEnd{true, ":", 7, 10, false, 0, 0, false};
-    const JobRecord sigint{true, ":", 7, 10, true, 130, 12, false};
+    const JobRecord normal{true, ":", 7, 10, true, 0, 12, false, {}};
+    const JobRecord stoppedJob{true, ":", 7, 10, true, 0, 12, true, {}};
+    const JobRecord status1{true, ":", 7, 10, true, 1, 12, false, {}};
+    const JobRecord segfault{true, ":", 7, 10, true, 139, 12, false, {}};
+    const JobRecord noEnd{true, ":", 7, 10, false, 0, 0, false, {}};
+    const JobRecord sigint{true, ":", 7, 10, true, 130, 12, false, {}};
+    JobRecord unwritten = status1;
+    unwritten.outputError = "No space left on device";
     const auto none = StopReason::none;
     const EndingCase cases[] = {
         {"met the bound", normal, met, none, "bound", false},
@@ -114,6 +132,9 @@ TEST(RunsSummary, ClassifiesEveryWayASearchEnds) {
         {"stop in the report", sigint, cut, StopReason::bound, "signal SIGINT", true},
         {"ctrl-c from outside at the exit prompt", sigint, met, none, "signal SIGINT", true},
         {"never started", {}, {}, none, "not started", false},
+        {"output not written", unwritten, cut, none, "output not written", true},
+        {"output not written at its report", unwritten, whole, StopReason::timeLimit,
+         "output not written", true},
     };
     for (const auto& c : cases) {
         const SearchRow row = classifySearch(5, c.job, c.out, c.stop);
@@ -121,7 +142,7 @@ TEST(RunsSummary, ClassifiesEveryWayASearchEnds) {
         EXPECT_EQ(searchFailed(row.ending), c.failed) << c.name;
     }
     const SearchRow remote =
-        classifySearch(5, {true, "box", 7, 1, true, 0, 2.5, false}, whole, none);
+        classifySearch(5, {true, "box", 7, 1, true, 0, 2.5, false, {}}, whole, none);
     EXPECT_EQ(remote.host, "box");
     EXPECT_DOUBLE_EQ(remote.seconds, 1.5);
     EXPECT_EQ(classifySearch(5, normal, whole, none).host, "local");
@@ -167,6 +188,14 @@ TEST(RunsSummary, WritesTheTsvWithItsHeaderAndTheRepeatCommand) {
     EXPECT_EQ(shellQuoted("it's"), "'it'\\''s'");
     const std::string table = summaryTable({r});
     EXPECT_NE(table.find("        42  local               time limit"), std::string::npos) << table;
+    JobRecord unwritten{true, ":", 7, 10, true, 1, 12, false, {}};
+    unwritten.outputError = "No space left on device";
+    const SearchOutput cut{0, 50, 3, std::nullopt, false, false};
+    const SearchRow lost = classifySearch(43, unwritten, cut, StopReason::none);
+    EXPECT_FALSE(lost.hasReport);
+    EXPECT_EQ(summaryTsv({lost}),
+              "seed\thost\tended\tsweeps\tbestQ\tQ*\tseconds\n43\tlocal\toutput not written: No "
+              "space left on device\t50\t3\t0\t2.000\n");
     EXPECT_EQ(summaryTsv({unreachableRow("down")}),
               "seed\thost\tended\tsweeps\tbestQ\tQ*\tseconds\n\tdown\tunreachable\t\t\t\t\n");
 }

@@ -147,6 +147,27 @@ bool equals(const char* text, std::int32_t length, const char* word) {
            std::memcmp(text, word, static_cast<std::size_t>(length)) == 0;
 }
 
+// The first bytes of a line quoted in a message, which goes to a terminal: a
+// byte other than printable ASCII (an escape, a carriage return, half of a
+// character cut where the quote ends) is shown as \xHH, so that the message shows
+// as it is and never acts on the terminal.
+constexpr std::int32_t kQuotedBytes = 40;
+constexpr std::int32_t kQuoteCapacity = 4 * kQuotedBytes + 1;
+
+void quoteLine(const char* text, std::int32_t length, char (&quoted)[kQuoteCapacity]) {
+    std::int32_t at = 0;
+    for (std::int32_t i = 0; i < length && i < kQuotedBytes; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            quoted[at++] = static_cast<char>(c);
+        } else {
+            std::snprintf(quoted + at, 5, "\\x%02x", c);
+            at += 4;
+        }
+    }
+    quoted[at] = '\0';
+}
+
 // A decimal number in the length characters at text, exactly as "%*d" with the
 // given field width prints it: right-aligned, without leading zeros, filling the
 // field or wider than it. Values of more than nine digits are not read.
@@ -437,9 +458,10 @@ void takeReportLine(Reader& r, SavedReport& report) {
                 r.stage = Stage::gapAfterOptimal;
                 return;
             }
+            char shown[kQuoteCapacity];
+            quoteLine(s.line, s.length, shown);
             std::snprintf(r.result->message, kMessageCapacity,
-                          "\"%.*s\" where %s\"Press any key to exit\" is due",
-                          static_cast<int>(s.length < 40 ? s.length : 40), s.line,
+                          "\"%s\" where %s\"Press any key to exit\" is due", shown,
                           r.stage == Stage::optimalOrEnd ? "\" OPTIMAL\" or " : "");
             fail(r, ReadOutcome::unreadable, s.number);
             return;
@@ -515,7 +537,9 @@ void readReport(std::FILE* in, SavedReport& report, ReadResult& result) {
 
     LineSource& s = r.source;
     while (nextLine(s)) {
-        if (!s.overlong && startsWith(s.line, s.length, "diss(")) {
+        // A diss line too long to be one still starts a run, which cannot be read:
+        // passed over, it would leave an earlier run's report as the file's.
+        if (startsWith(s.line, s.length, "diss(")) {
             takeDissLine(r, report);
             continue;
         }

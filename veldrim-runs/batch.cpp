@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -308,7 +309,17 @@ BatchResult runBatch(const BatchPlan& plan, std::FILE* statusStream) {
         progress.seconds = std::chrono::duration<double>(now - started).count();
         const std::string line = statusLine(progress);
         if (terminal) {
-            std::fprintf(statusStream, "\r%s\033[K", line.c_str());
+            // A line wider than the terminal would wrap, and the carriage return
+            // would go back to its last row alone, leaving the others on the
+            // screen at every update: it is cut to the width. One column is left
+            // free, since a terminal that wraps on writing the last column (as
+            // some do) would move the cursor to a row of its own.
+            std::string shown = line;
+            winsize size{};
+            if (ioctl(fileno(statusStream), TIOCGWINSZ, &size) == 0 && size.ws_col > 1 &&
+                shown.size() >= size.ws_col)
+                shown.resize(size.ws_col - 1u);
+            std::fprintf(statusStream, "\r%s\033[K", shown.c_str());
             if (parallelEnded) std::fputc('\n', statusStream);
             std::fflush(statusStream);
         } else {

@@ -221,19 +221,35 @@ int runCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     const auto ranked = rankRows(batch.rows);
 
     // A search left unstarted with nothing to stop the batch means that GNU parallel
-    // ended early: that batch did not do what it was asked.
+    // ended early: that batch did not do what it was asked. GNU parallel's log is
+    // named when a search failed or was lost, unless every such search failed only
+    // for want of room for its output, which the program's own message names.
     int status = 0;
+    bool parallelToBlame = false;
     for (const auto& row : ranked) {
         const bool lost = row.ending == Ending::notStarted && !batch.ctrlC && !batch.boundStop;
         if (searchFailed(row.ending) || lost) status = 1;
+        if ((searchFailed(row.ending) && row.ending != Ending::notWritten) || lost)
+            parallelToBlame = true;
+    }
+    // A search whose output could not be written says so, with the program's cause.
+    bool anyUnwritten = false;
+    for (const auto& row : ranked) {
+        if (row.ending != Ending::notWritten) continue;
+        anyUnwritten = true;
+        std::fprintf(err, "veldrim-runs: %s: the search of seed %u could not write it whole%s%s\n",
+                     outputPath(plan.dir, row.seed).c_str(), row.seed,
+                     row.cause.empty() ? "" : ": ", row.cause.c_str());
     }
     std::string error;
     bool written = writeWhole(plan.dir + "/summary.tsv", summaryTsv(ranked), error);
     if (!written) std::fprintf(err, "veldrim-runs: error writing %s\n", error.c_str());
     const SearchRow* best = !ranked.empty() && ranked.front().hasReport ? &ranked.front() : nullptr;
+    bool bestWritten = best != nullptr;
     if (best && !copyWhole(outputPath(plan.dir, best->seed), plan.dir + "/best.txt", error)) {
         std::fprintf(err, "veldrim-runs: error writing %s\n", error.c_str());
         written = false;
+        bestWritten = false;
     }
 
     for (const auto& row : ranked) {
@@ -244,9 +260,12 @@ int runCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     std::fputs(summaryTable(ranked).c_str(), out);
     if (best) {
         const std::string program = best->host == "local" ? plan.program : "veldrim";
-        std::fprintf(out, "\nbest: seed %u, bestQ %d (Q* %d), in %s/best.txt; it repeats with\n",
-                     best->seed, best->bestQ.value_or(0), best->qStar.value_or(0),
-                     plan.dir.c_str());
+        // Where best.txt could not be written, the output it would copy is named.
+        const std::string where =
+            bestWritten ? plan.dir + "/best.txt"
+                        : outputPath(plan.dir, best->seed) + " (best.txt could not be written)";
+        std::fprintf(out, "\nbest: seed %u, bestQ %d (Q* %d), in %s; it repeats with\n", best->seed,
+                     best->bestQ.value_or(0), best->qStar.value_or(0), where.c_str());
         std::fprintf(out, "  %s\n",
                      repeatCommand(*best, o.v, o.b, o.u, o.Niter, program, libfaketime).c_str());
     } else {
@@ -254,7 +273,7 @@ int runCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                      plan.dir.c_str());
     }
     if (std::fflush(out) != 0) written = false;
-    if (status == 1 || (!batch.ctrlC && !best))
+    if (parallelToBlame || (!batch.ctrlC && !best && !anyUnwritten))
         std::fprintf(err, "veldrim-runs: GNU parallel's own messages are in %s/parallel.log\n",
                      plan.dir.c_str());
     if (batch.ctrlC) return 130;

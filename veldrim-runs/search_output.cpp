@@ -95,6 +95,7 @@ JobRecord parseJobRecord(std::string_view err) {
     JobRecord r;
     constexpr std::string_view start = "veldrim-runs: start ";
     constexpr std::string_view end = "veldrim-runs: end ";
+    constexpr std::string_view writeError = "veldrim: error writing standard output";
     for (const auto line : linesOf(err)) {
         if (line.rfind(start, 0) == 0) {
             // The login may hold blanks (an ssh command of its own); the last two
@@ -119,6 +120,9 @@ JobRecord parseJobRecord(std::string_view err) {
             r.endTime = std::strtod(std::string(rest.substr(space + 1)).c_str(), nullptr);
         } else if (line.rfind("veldrim: interrupted", 0) == 0) {
             r.interrupted = true;
+        } else if (line.rfind(writeError, 0) == 0) {
+            const auto cause = line.substr(writeError.size());
+            r.outputError = cause.rfind(": ", 0) == 0 ? std::string(cause.substr(2)) : "";
         }
     }
     return r;

@@ -47,11 +47,16 @@ struct JobRecord {
     int status = 0;
     double endTime = 0;
     bool interrupted = false;  // the program said that an interrupt stopped its search
+    // The program said that its standard output could not be written, with the
+    // cause it gave ("No space left on device"), or "" for none; empty otherwise.
+    std::optional<std::string> outputError;
 };
 
 // The marks the job writes, each on a line of its own:
 //   veldrim-runs: start HOST GROUP SECONDS
 //   veldrim-runs: end STATUS SECONDS
+// and the program's own lines "veldrim: interrupted ..." and
+// "veldrim: error writing standard output[: CAUSE]".
 JobRecord parseJobRecord(std::string_view err);
 
 // The logins that GNU parallel left out because it could not reach them

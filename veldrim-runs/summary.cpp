@@ -32,6 +32,12 @@ SearchRow classifySearch(std::uint32_t seed, const JobRecord& job, const SearchO
     } else if (status > 128) {
         row.ending = Ending::killed;
         row.code = status - 128;
+    } else if (job.outputError) {
+        // The program found its own output unwritable and ended at once: what the
+        // file holds is cut short wherever the device was full.
+        row.ending = Ending::notWritten;
+        row.code = status;
+        row.cause = *job.outputError;
     } else if (status != 0 || !out.complete) {
         row.ending = Ending::failed;
         row.code = status;
@@ -46,11 +52,13 @@ SearchRow classifySearch(std::uint32_t seed, const JobRecord& job, const SearchO
     } else {
         row.ending = Ending::interrupted;
     }
-    if (row.ending == Ending::killed || row.ending == Ending::failed) row.hasReport = false;
+    if (searchFailed(row.ending)) row.hasReport = false;
     return row;
 }
 
-bool searchFailed(Ending ending) { return ending == Ending::failed || ending == Ending::killed; }
+bool searchFailed(Ending ending) {
+    return ending == Ending::failed || ending == Ending::notWritten || ending == Ending::killed;
+}
 
 std::string endingText(const SearchRow& row) {
     switch (row.ending) {
@@ -66,6 +74,8 @@ std::string endingText(const SearchRow& row) {
             return "interrupted";
         case Ending::failed:
             return "failed, status " + std::to_string(row.code);
+        case Ending::notWritten:
+            return "output not written";
         case Ending::killed: {
             if (row.code == 0) return "killed";
             const char* abbrev = sigabbrev_np(row.code);
@@ -127,7 +137,10 @@ std::string summaryTsv(const std::vector<SearchRow>& ranked) {
             text += "\t" + host + "\tunreachable\t\t\t\t\n";
             continue;
         }
-        text += std::to_string(row.seed) + '\t' + host + '\t' + endingText(row) + '\t' +
+        const std::string ended = row.ending == Ending::notWritten && !row.cause.empty()
+                                      ? endingText(row) + ": " + row.cause
+                                      : endingText(row);
+        text += std::to_string(row.seed) + '\t' + host + '\t' + ended + '\t' +
                 std::to_string(row.sweeps) + '\t' + optionalText(row.bestQ) + '\t' +
                 optionalText(row.qStar) + '\t' +
                 (row.ending == Ending::notStarted ? "" : secondsText(row.seconds)) + '\n';

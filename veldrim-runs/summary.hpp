@@ -17,6 +17,7 @@ enum class Ending {
     stopped,      // stopped after another search met the bound, and it reported
     interrupted,  // Ctrl-C stopped it, and it reported
     failed,       // it ended with a status other than 0, or without its report
+    notWritten,   // its output could not be written whole (a full disk), and it ended so
     killed,       // a signal ended it
     notStarted,   // the batch ended before its turn came
     unreachable,  // not a search: a login that could not be reached, whose searches ran elsewhere
@@ -31,7 +32,8 @@ struct SearchRow {
     std::uint32_t seed = 0;
     std::string host;  // "local" for this machine, else the login
     Ending ending = Ending::notStarted;
-    int code = 0;  // the status for failed, the signal for killed
+    int code = 0;       // the status for failed, the signal for killed
+    std::string cause;  // why the output was not written, for notWritten ("" when unknown)
     std::int32_t sweeps = 0;
     std::optional<std::int32_t> bestQ;  // the report's Q, else the last progress line's
     std::optional<std::int32_t> qStar;
@@ -45,10 +47,13 @@ SearchRow classifySearch(std::uint32_t seed, const JobRecord& job, const SearchO
                          StopReason stop);
 
 // True for the endings that make the batch's exit status 1: a search that ended
-// with a status of its own, without its report, or by a signal.
+// with a status of its own, without its report, without its output written, or by
+// a signal.
 bool searchFailed(Ending ending);
 
 // "bound", "time limit", "status 3", "signal SIGSEGV" and so on: the summary's words.
+// The table shows them as they are; summary.tsv adds the cause of an output not
+// written ("output not written: No space left on device").
 std::string endingText(const SearchRow& row);
 
 // The row that names a login that could not be reached.
