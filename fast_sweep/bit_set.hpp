@@ -28,10 +28,15 @@ inline void flipBit(BitSet& set, std::int32_t k) {
     set.word[k >> 6] ^= std::uint64_t{1} << (k & 63);
 }
 
-// The set without index k, whether or not it held it.
+// The set without index k, whether or not it held it. Each word is masked on
+// its own, with no index into the set: a store into the word that k picks keeps
+// the set in memory, and a read of both words at once, as the set operators
+// below compile to, then waits for that store to reach the cache.
 inline BitSet withoutBit(BitSet set, std::int32_t k) {
     assert(k >= 0 && k < 128);
-    set.word[k >> 6] &= ~(std::uint64_t{1} << (k & 63));
+    const std::uint64_t bit = std::uint64_t{1} << (k & 63);
+    set.word[0] &= k < 64 ? ~bit : ~std::uint64_t{0};
+    set.word[1] &= k < 64 ? ~std::uint64_t{0} : ~bit;
     return set;
 }
 
