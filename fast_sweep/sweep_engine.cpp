@@ -225,8 +225,10 @@ template <int W, int V>
 VELDRIM_INLINE PassState preScan(const SweepTables& t, ColumnWeights& columns, std::int32_t v,
                                  std::int32_t b, std::int32_t i1) {
     PassState pass{-1, BitSet{{0, 0}}, BitSet{{0, 0}}, false, false};
-    for (const WordMembers& word : wordsOf(t.rowColumns[i1])) {
-        for (const std::int32_t j1 : word) {
+    // The columns of row i1's ones, word by word (by the word's index: a walk
+    // over wordsOf costs this loop more; see doc/performance.md).
+    for (std::int32_t half = 0; half < 2; ++half) {
+        for (const std::int32_t j1 : WordMembers(t.rowColumns[i1].word[half], half * 64)) {
             Block<W, V> block;
             prepareBlock<W, V>(t, i1, j1, block);
             if constexpr (kBounded<W, V>) {
