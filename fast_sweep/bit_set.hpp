@@ -112,6 +112,9 @@ class WordMembers {
 // Two loops, not one range over both words: the compilers keep the nested
 // loops as tight as loops over one word, and a single range that takes up the
 // second word when the first runs out made the sweep up to 1.7 times as slow.
+// Around a long body clang may keep the two words' ranges in memory; such a
+// loop walks the words by their index instead, one WordMembers a word (preScan
+// in sweep_engine.cpp; doc/performance.md has the measurements).
 struct SetWords {
     WordMembers word[2];
     const WordMembers* begin() const { return word; }
