@@ -119,10 +119,13 @@ format-check:
 
 # One table: the plain and the fast sweep on the target shapes (the plain one
 # where it finishes in under a minute), this build against the build before the
-# round of row bounds and moves found by rank (commit 9b8fee6, BENCH_BEFORE) as
-# whole processes side by side, the share of rows the bounds reject, every sweep
-# path at full size, restart sweeps against ordinary ones (time, moves, time per
-# move), the progress line, and the start-up time against an empty program.
+# fast sweep moved into a folder of its own (commit b8573dc, BENCH_BEFORE) as
+# whole processes side by side at the five shapes, the share of rows the bounds
+# reject, the blocks descended without a move per sweep (restart sweeps against
+# ordinary ones), every sweep path at full size, restart sweeps against ordinary
+# ones (time, moves, time per move) and a restart sweep's time per move split
+# into the table update and the finding of the moves, the progress line, and the
+# start-up time against an empty program.
 # About two and a half minutes (2 min 20 s to 2 min 44 s measured on a shared machine).
 #
 # The build before is the program of that commit, taken from git into
@@ -131,7 +134,7 @@ format-check:
 # commit is missing, or its build fails, the table says that it is not
 # available. Both programs run with libfaketime (make designs' package) fixing
 # the clock, from which they are seeded.
-BENCH_BEFORE ?= 9b8fee6
+BENCH_BEFORE ?= b8573dc
 BENCH_BEFORE_SRC = build-bench/before-src
 BENCH_BEFORE_BUILD = build-bench/before
 bench:

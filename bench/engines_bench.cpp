@@ -295,6 +295,17 @@ struct RowCounts {
     std::int64_t judged;
     std::int64_t checked;
     std::int64_t sweeps;
+    // The blocks descended row by row and those of them that held no move, in
+    // the restart sweeps (`restarts` of the sweeps) and in the ordinary ones.
+    std::int64_t restarts;
+    std::int64_t restartDescended;
+    std::int64_t restartWithoutMove;
+    std::int64_t ordinaryDescended;
+    std::int64_t ordinaryWithoutMove;
+    // The first sweep's moves, and the median time of the table update alone
+    // over all of them, replayed on the starting tables.
+    std::int64_t firstMoves;
+    std::int64_t updateNanos;
 };
 
 RowCounts countRows(const char* path, const Shape& s) {
@@ -305,11 +316,12 @@ RowCounts countRows(const char* path, const Shape& s) {
         outputOf({VELDRIM_ROW_COUNTS_PROGRAM, path, std::to_string(s.v), std::to_string(s.b),
                   std::to_string(s.u), std::to_string(s.sweeps)},
                  ok);
-    long long judged = 0, checked = 0, sweeps = 0;
-    if (!ok || std::sscanf(text.c_str(), "%lld %lld %lld", &judged, &checked, &sweeps) != 3) {
+    long long n[10] = {};
+    if (!ok || std::sscanf(text.c_str(), "%lld %lld %lld %lld %lld %lld %lld %lld %lld %lld", &n[0],
+                           &n[1], &n[2], &n[3], &n[4], &n[5], &n[6], &n[7], &n[8], &n[9]) != 10) {
         return RowCounts{};
     }
-    return RowCounts{true, judged, checked, sweeps};
+    return RowCounts{true, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9]};
 }
 
 // The build before this round, timed against this one as whole processes: the
@@ -669,6 +681,76 @@ void rejectionRows(Table& table, const ProcessResults& processes) {
     }
 }
 
+// The blocks descended row by row that held no move, per sweep, restart sweeps
+// against ordinary ones, on the path in use at every shape.
+void descentRows(Table& table, const ProcessResults& processes) {
+    const char* inUse = pathInUse().name;
+    for (std::size_t k = 0; k < std::size(kShapes); ++k) {
+        const Shape& shape = kShapes[k];
+        const RowCounts& r = processes.rowsInUse[k];
+        const std::string measure = std::string("descents, no move (") + inUse + ")";
+        const std::int64_t ordinary = r.sweeps - r.restarts;
+        if (!r.ran || r.restarts == 0 || ordinary == 0) {
+            row(table, measure, "per sweep", shapeCell(shape, shape.sweeps), "failed", "", "",
+                "the counting program failed, or its search had no sweep of one kind");
+            continue;
+        }
+        const double a =
+            static_cast<double>(r.restartWithoutMove) / static_cast<double>(r.restarts);
+        const double b = static_cast<double>(r.ordinaryWithoutMove) / static_cast<double>(ordinary);
+        const auto share = [](std::int64_t part, std::int64_t whole) {
+            return whole == 0
+                       ? std::string("none")
+                       : number(100.0 * static_cast<double>(part) / static_cast<double>(whole),
+                                "%.1f") +
+                             " %";
+        };
+        row(
+            table, measure, "per sweep", shapeCell(shape, r.sweeps), figure(a), figure(b),
+            b > 0 ? figure(a / b) : "",
+            "blocks descended row by row (the block after one with a move) that held no move, "
+            "per sweep: restart sweeps (A) against ordinary ones (B), counted in a build made to "
+            "count over the same seeded search, apart from the timed ones; the share of the "
+            "descents that held no move, restart / ordinary, at each shape in turn: " +
+                [&] {
+                    std::string shares;
+                    for (std::size_t m = 0; m < std::size(kShapes); ++m) {
+                        const RowCounts& c = processes.rowsInUse[m];
+                        if (!shares.empty()) shares += ", ";
+                        shares += share(c.restartWithoutMove, c.restartDescended) + " / " +
+                                  share(c.ordinaryWithoutMove, c.ordinaryDescended);
+                    }
+                    return shares;
+                }());
+    }
+}
+
+// A restart sweep's time per move split into the table update and the rest, the
+// finding of the moves, at full size on the path: the update timed on its own by
+// the counting program, the whole from the searches timed here.
+void updateFindRow(Table& table, const char* path, const Result& r, const RowCounts& counts) {
+    if (!r.ran || r.restart.moves == 0) return;
+    const std::string measure = std::string("restart update/find (") + path + ")";
+    if (!counts.ran || counts.firstMoves == 0) {
+        row(table, measure, "µs/move", shapeCell(kFullSize, sweepsPerSearch(r)), "failed", "", "",
+            "the counting program failed");
+        return;
+    }
+    const double whole =
+        static_cast<double>(r.restart.nanos) / static_cast<double>(r.restart.moves) / 1e3;
+    const double update =
+        static_cast<double>(counts.updateNanos) / static_cast<double>(counts.firstMoves) / 1e3;
+    const double find = whole - update;
+    row(table, measure, "µs/move", shapeCell(kFullSize, sweepsPerSearch(r)), figure(update),
+        figure(find), find > 0 ? figure(update / find) : "",
+        "a restart sweep's time per move (" + figure(whole) +
+            " µs, from the restart sweeps timed above) split into the table update (A) and the "
+            "rest, finding the moves (B): the update timed on its own over the " +
+            std::to_string(counts.firstMoves) +
+            " moves of the search's first sweep, replayed on the starting tables, median of 51 "
+            "replays");
+}
+
 void printResults(const Results& results, const ProcessResults& processes) {
     const StartUp& startUp = processes.startUp;
     Table table;
@@ -723,6 +805,7 @@ void printResults(const Results& results, const ProcessResults& processes) {
             "above (fast, the path in use); 1 reads it after every line");
     }
     rejectionRows(table, processes);
+    descentRows(table, processes);
 
     // Paths at full size: each path that runs, against the one in use.
     for (std::size_t k = 0; k < std::size(kSweepPaths) && inUseResult != nullptr; ++k) {
@@ -773,6 +856,17 @@ void printResults(const Results& results, const ProcessResults& processes) {
                 "a sweep's whole time over the moves it made; a restart sweep's time beyond an "
                 "ordinary one's, over its moves beyond an ordinary one's: " +
                     figure((aMs - bMs) * 1e3 / (aMoves - bMoves)) + " µs");
+        }
+    }
+
+    // The restart sweeps' time per move, update against find, at full size on each path.
+    for (std::size_t k = 0; k < std::size(kSweepPaths); ++k) {
+        if (kSweepPaths[k].path == pathInUse().path) {
+            updateFindRow(table, kSweepPaths[k].name, results.fullSizeOnPath[k],
+                          processes.rowsInUse[&kFullSize - kShapes]);
+        } else if (otherPathHere(kSweepPaths[k].path)) {
+            updateFindRow(table, kSweepPaths[k].name, results.fullSizeOnPath[k],
+                          processes.fullSizeRowsOnPath[k]);
         }
     }
 

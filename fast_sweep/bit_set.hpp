@@ -28,10 +28,15 @@ inline void flipBit(BitSet& set, std::int32_t k) {
     set.word[k >> 6] ^= std::uint64_t{1} << (k & 63);
 }
 
-// The set without index k, whether or not it held it.
+// The set without index k, whether or not it held it. Each word is masked on
+// its own, with no index into the set: a store into the word that k picks keeps
+// the set in memory, and a read of both words at once, as the set operators
+// below compile to, then waits for that store to reach the cache.
 inline BitSet withoutBit(BitSet set, std::int32_t k) {
     assert(k >= 0 && k < 128);
-    set.word[k >> 6] &= ~(std::uint64_t{1} << (k & 63));
+    const std::uint64_t bit = std::uint64_t{1} << (k & 63);
+    set.word[0] &= k < 64 ? ~bit : ~std::uint64_t{0};
+    set.word[1] &= k < 64 ? ~std::uint64_t{0} : ~bit;
     return set;
 }
 
@@ -107,6 +112,9 @@ class WordMembers {
 // Two loops, not one range over both words: the compilers keep the nested
 // loops as tight as loops over one word, and a single range that takes up the
 // second word when the first runs out made the sweep up to 1.7 times as slow.
+// Around a long body clang may keep the two words' ranges in memory; such a
+// loop walks the words by their index instead, one WordMembers a word (preScan
+// in sweep_engine.cpp; doc/performance.md has the measurements).
 struct SetWords {
     WordMembers word[2];
     const WordMembers* begin() const { return word; }

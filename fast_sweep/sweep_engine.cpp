@@ -67,6 +67,8 @@ namespace veldrim {
 
 #if defined(VELDRIM_COUNT_ROW_CHECKS)
 RowCheckCounts rowCheckCounts{};
+DescentCounts descentCounts{};
+MoveLog moveLog{};
 #endif
 
 namespace {
@@ -83,6 +85,13 @@ VELDRIM_INLINE void applyMove(RunState& s, SweepTables& tables, std::int32_t i1,
     assert(delta < 0);
     applyInterchange(s.work, i1, i2, j1, j2);
     moveInSweepTables(WithVectors<W>{}, tables, s.v, s.b, i1, i2, j1, j2);
+#if defined(VELDRIM_COUNT_ROW_CHECKS)
+    if (moveLog.recording && moveLog.count < MoveLog::kCapacity) {
+        moveLog.moves[moveLog.count++] = {
+            static_cast<std::int8_t>(i1), static_cast<std::int8_t>(i2),
+            static_cast<std::int8_t>(j1), static_cast<std::int8_t>(j2)};
+    }
+#endif
     s.Q += delta;
     ++s.updts;
 }
@@ -136,6 +145,9 @@ template <int W, int V>
 VELDRIM_INLINE bool descendInBlock(RunState& s, SweepTables& tables, const Block<W, V>& block,
                                    std::int32_t i1, std::int32_t j1, std::uint32_t state) {
     const SweepTables& t = tables;
+#if defined(VELDRIM_COUNT_ROW_CHECKS)
+    ++descentCounts.descended;
+#endif
     DrawBytes rowList;
     fillBytes(rowList, s.v);
     for (std::int32_t p3 = 0; p3 < s.v; ++p3) {
@@ -147,6 +159,9 @@ VELDRIM_INLINE bool descendInBlock(RunState& s, SweepTables& tables, const Block
         }
         state = applyJump(t.columnsJump, state);
     }
+#if defined(VELDRIM_COUNT_ROW_CHECKS)
+    ++descentCounts.withoutMove;
+#endif
     return false;
 }
 
@@ -225,8 +240,10 @@ template <int W, int V>
 VELDRIM_INLINE PassState preScan(const SweepTables& t, ColumnWeights& columns, std::int32_t v,
                                  std::int32_t b, std::int32_t i1) {
     PassState pass{-1, BitSet{{0, 0}}, BitSet{{0, 0}}, false, false};
-    for (const WordMembers& word : wordsOf(t.rowColumns[i1])) {
-        for (const std::int32_t j1 : word) {
+    // The columns of row i1's ones, word by word (by the word's index: a walk
+    // over wordsOf costs this loop more; see doc/performance.md).
+    for (std::int32_t half = 0; half < 2; ++half) {
+        for (const std::int32_t j1 : WordMembers(t.rowColumns[i1].word[half], half * 64)) {
             Block<W, V> block;
             prepareBlock<W, V>(t, i1, j1, block);
             if constexpr (kBounded<W, V>) {

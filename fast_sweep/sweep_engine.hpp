@@ -33,6 +33,29 @@ void startSweepCache(SweepCache& cache);
 // sweep copies the kept starting tables instead of building them anew.
 void restartSweepCache(SweepCache& cache);
 
+#if defined(VELDRIM_COUNT_ROW_CHECKS)
+// What the benchmark's counting program reads of the sweeps, counted since the
+// program started (defined in sweep_engine.cpp). Only a build made to count (the
+// benchmark's) has it; the program and the tests are built without it.
+struct DescentCounts {
+    std::int64_t descended;    // blocks descended row by row (descendInBlock)
+    std::int64_t withoutMove;  // of those, the blocks that held no move
+};
+extern DescentCounts descentCounts;
+
+// The moves applied while `recording` is set, in order, up to kCapacity of them.
+struct MoveLog {
+    static constexpr std::int32_t kCapacity = 16384;
+    struct Move {
+        std::int8_t i1, i2, j1, j2;
+    };
+    bool recording;
+    std::int32_t count;
+    Move moves[kCapacity];
+};
+extern MoveLog moveLog;
+#endif
+
 // Each built path's fast sweep (sweepOnPath dispatches to these); returns the
 // path whose code ran.
 #define VELDRIM_DECLARE_PATH_SWEEP(name, bytes, features, attribute) \
