@@ -193,7 +193,7 @@ VELDRIM_INLINE MoveRow descendInBlock(const RunState& s, const SweepTables& t,
 }
 
 // The rows a block expected to hold a move draws one by one before it judges
-// the rest at once (10). 4 to 16 measure alike (doc/performance.md).
+// the rest at once (10). 6 to 16 measure alike (doc/performance.md).
 inline constexpr std::int32_t kDescentBudget = 8;
 
 // Level 3 of a block expected to hold a move (10): its rows are drawn and
