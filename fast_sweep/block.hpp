@@ -135,12 +135,13 @@ VELDRIM_INLINE bool rowImproves(const SweepTables& t, const Block<W, V>& block, 
     return anyLane(rowMaximum<W, V>(t, block, i2) > limit);
 }
 
-// Whether any row of the block holds an improving candidate, for the shapes
-// that judge rows without their bounds (kBounded, row_bounds.hpp): the rows'
-// verdicts are gathered in one vector and tested once.
+// Whether any row of `among` that holds a zero at j1 holds an improving
+// candidate of the block, for the shapes that judge rows without their bounds
+// (kBounded, row_bounds.hpp): the rows' verdicts are gathered in one vector and
+// tested once.
 template <int W, int V>
-VELDRIM_INLINE bool blockImproves(const SweepTables& t, const Block<W, V>& block, std::int32_t v,
-                                  std::int32_t i1, std::int32_t j1) {
+VELDRIM_INLINE bool anyRowImproves(const SweepTables& t, const Block<W, V>& block,
+                                   const BitSet& among, std::int32_t i1, std::int32_t j1) {
     // (L) with the row's two reads from pointers set once for the block (see
     // doc/performance.md).
     const std::int16_t* weightsAtJ1 = &t.cellWeight[0][j1];
@@ -149,9 +150,8 @@ VELDRIM_INLINE bool blockImproves(const SweepTables& t, const Block<W, V>& block
     // The rows with a zero at j1, word by word, each word made where it is
     // walked: made first as a set, they cost the sweep at 30 x 40 2 % more
     // instructions.
-    const BitSet rowsInUse = firstIndices(v);
     for (std::int32_t half = 0; half < 2; ++half) {
-        const WordMembers judged(rowsInUse.word[half] & ~t.columnRows[j1].word[half], half * 64);
+        const WordMembers judged(among.word[half] & ~t.columnRows[j1].word[half], half * 64);
         for (const std::int32_t i2 : judged) {
             const Lanes<W> limit = splatLanes<W>(
                 rowLimitOf<std::int32_t>(weightsAtJ1[i2 * kTableLanes], lambda1[i2], block.theta));
@@ -159,6 +159,30 @@ VELDRIM_INLINE bool blockImproves(const SweepTables& t, const Block<W, V>& block
         }
     }
     return anyLane(any);
+}
+
+// The rows of `among` that hold a zero at j1 and an improving candidate of the
+// block, each judged by (T), gathered without a branch.
+template <int W, int V>
+VELDRIM_INLINE BitSet improvingRowsAmong(const SweepTables& t, const Block<W, V>& block,
+                                         const BitSet& among, std::int32_t i1, std::int32_t j1) {
+    BitSet found{{0, 0}};
+    for (std::int32_t half = 0; half < 2; ++half) {
+        const WordMembers judged(among.word[half] & ~t.columnRows[j1].word[half], half * 64);
+        for (const std::int32_t i2 : judged) {
+            found.word[half] |= static_cast<std::uint64_t>(rowImproves<W, V>(t, block, i1, i2, j1))
+                                << (i2 & 63);
+        }
+    }
+    return found;
+}
+
+// Whether any row of the block holds an improving candidate: anyRowImproves
+// over all v rows.
+template <int W, int V>
+VELDRIM_INLINE bool blockImproves(const SweepTables& t, const Block<W, V>& block, std::int32_t v,
+                                  std::int32_t i1, std::int32_t j1) {
+    return anyRowImproves<W, V>(t, block, firstIndices(v), i1, j1);
 }
 
 }  // namespace veldrim

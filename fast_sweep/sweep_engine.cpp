@@ -12,6 +12,7 @@
 //   7. Under a move: the sum (S), distances (H)   table_update.cpp
 //   8. Rows rejected by a bound: (B), rise (U)    row_bounds.hpp
 //   9. Draws followed by position                 draw_bytes.hpp
+//  10. A block expected to hold a move            here
 // The vectors are lanes.hpp; the sets of rows and columns, bit_set.hpp; the
 // paths and which processor runs which, sweep_paths.hpp.
 //
@@ -44,12 +45,45 @@
 //    column lies past it in column order, which the pre-scan never reached, is
 //    judged when it is drawn, as after a move. After the first move the
 //    pre-scan says nothing. A block that follows one with a move (`lastMoved`)
-//    is judged row by row as its rows are drawn (in the first sweeps of a
-//    descent most such blocks hold a move, and the first improving row drawn
-//    ends the judging); any other block first has all its rows judged at once,
-//    so that a block without a move costs no draws. Either way the same rows
-//    are found improving on the same matrix. A block with a zero at (i1, j1)
-//    holds no legal candidate and is skipped.
+//    is judged row by row as its rows are drawn while the sweep finds such
+//    blocks mostly holding a move (10); any other block first has all its rows
+//    judged at once, so that a block without a move costs no draws. Either way
+//    the same rows are found improving on the same matrix. A block with a zero
+//    at (i1, j1) holds no legal candidate and is skipped.
+//
+// 10. A block expected to hold a move. In the first sweep of a descent most
+//    blocks that follow one with a move hold one too, and the first improving
+//    row drawn ends the judging, so that drawing the rows one by one pays; in
+//    the later sweeps such a block mostly holds nothing, and drawing its rows
+//    one by one then costs every row's draw and a test of every row with a zero
+//    at j1, where one judgement of all its rows at once costs no draw. Two
+//    rules keep what pays of each, and neither changes a step:
+//    (a) Which way a block is judged is a choice of method alone. By 4, until
+//        the block's move the matrix is the one the block started with, so its
+//        set I of improving rows is fixed when the block starts; judged row by
+//        row or all at once, the move's row is the first row of I drawn and the
+//        move the first column drawn under it whose lane passes (moveInRow),
+//        and a block with I empty moves nothing. Whatever the block does, its
+//        draws end blockJump steps after its start (5), where the pass puts the
+//        generator itself. So the choice may follow anything the sweep has seen;
+//        it follows MoveExpectation, a running share of the blocks after a move
+//        that held one, which sends such a block to its draws only while the
+//        share is at least one half.
+//    (b) A block sent to its draws draws its rows one by one for kDescentBudget
+//        draws at most (descendOnBudget), with the steps of descendInBlock: a
+//        row other than i1 with a zero at j1 that passes (T) is in I and, as
+//        the first of I drawn, is the move's row; any other row other than i1
+//        costs its b column draws as one jump, and i1 none. If the budget ends
+//        without the move, every row drawn so far lies outside I, so the rows of
+//        I are among those not drawn yet, and all of them are judged at once:
+//        by their bounds and (T) where the shape keeps bounds (improvingRows, 8,
+//        which returns exactly I), by (T) over the undrawn rows with a zero at
+//        j1 elsewhere (improvingRowsAmong, which returns I too, since I holds no
+//        drawn row). If I is empty the block holds no move and ends there, its
+//        remaining draws left to the pass's jump. Otherwise the draws go on
+//        from the same list and the same generator state, a row outside I (i1
+//        aside) costing its column draws as one jump, and the first row of I
+//        drawn is the move's row: the steps descendInBlock would have taken.
 
 #include "fast_sweep/sweep_engine.hpp"
 
@@ -135,16 +169,25 @@ VELDRIM_INLINE void moveInRow(RunState& s, SweepTables& tables, const Block<W, V
     }
 }
 
-// Levels 3 and 4 of the block (i1, j1), whose improving rows are not known yet
-// (by 4 and 5 of the derivation). The rows are drawn as the plain sweep draws
-// them and judged in that order: a row other than i1 that holds no improving
+// The row of a block's move, and the generator just after that row's draw, for
+// moveInRow; row -1 for a block without a move. The descents below find it and
+// the block's judge applies the move, at one place for all of them (which keeps
+// the sweep's stack small where nothing is inlined away, as under the
+// sanitizers).
+struct MoveRow {
+    std::int32_t row;
+    std::uint32_t state;
+};
+
+// Level 3 of the block (i1, j1), whose improving rows are not known yet (by 4
+// and 5 of the derivation). The rows are drawn as the plain sweep draws them
+// and judged in that order: a row other than i1 that holds no improving
 // candidate costs its b column draws at once, and the first that holds one is
-// the row of the move. Returns whether the block held a move. `state` is the
-// generator at the start of the block.
+// the row of the move. `state` is the generator at the start of the block.
 template <int W, int V>
-VELDRIM_INLINE bool descendInBlock(RunState& s, SweepTables& tables, const Block<W, V>& block,
-                                   std::int32_t i1, std::int32_t j1, std::uint32_t state) {
-    const SweepTables& t = tables;
+VELDRIM_INLINE MoveRow descendInBlock(const RunState& s, const SweepTables& t,
+                                      const Block<W, V>& block, std::int32_t i1, std::int32_t j1,
+                                      std::uint32_t state) {
 #if defined(VELDRIM_COUNT_ROW_CHECKS)
     ++descentCounts.descended;
 #endif
@@ -154,26 +197,83 @@ VELDRIM_INLINE bool descendInBlock(RunState& s, SweepTables& tables, const Block
         const std::int32_t row = drawFromBytes<W>(rowList, state);
         if (row == i1) continue;  // level 4 is not entered for it
         if (!hasBit(t.columnRows[j1], row) && rowImproves<W, V>(t, block, i1, row, j1)) {
-            moveInRow<W, V>(s, tables, block, i1, row, j1, state);
-            return true;
+            return MoveRow{row, state};
         }
         state = applyJump(t.columnsJump, state);
     }
 #if defined(VELDRIM_COUNT_ROW_CHECKS)
     ++descentCounts.withoutMove;
 #endif
-    return false;
+    return MoveRow{-1, state};
+}
+
+// The rows a block expected to hold a move draws one by one before it judges
+// the rest at once (10). 6 to 16 measure alike (doc/performance.md).
+inline constexpr std::int32_t kDescentBudget = 8;
+
+// Level 3 of a block expected to hold a move (10): its rows are drawn and
+// judged one by one, as descendInBlock does, for the first kDescentBudget draws;
+// if none of them is the move's row, the rows not yet drawn are judged at once,
+// and when none of them holds an improving candidate the block ends there.
+// `state` is the generator at the start of the block; `columns` gives the
+// weights of column j1 to the rows' bounds.
+template <int W, int V>
+VELDRIM_INLINE MoveRow descendOnBudget(const RunState& s, const SweepTables& t,
+                                       ColumnWeights& columns, const Block<W, V>& block,
+                                       std::int32_t i1, std::int32_t j1, std::uint32_t state) {
+#if defined(VELDRIM_COUNT_ROW_CHECKS)
+    ++descentCounts.descended;
+#endif
+    DrawBytes rowList;
+    fillBytes(rowList, s.v);
+    // The rows not drawn yet.
+    BitSet undrawn = firstIndices(s.v);
+    const std::int32_t budget = kDescentBudget < s.v ? kDescentBudget : s.v;
+    for (std::int32_t p3 = 0; p3 < budget; ++p3) {
+        const std::int32_t row = drawFromBytes<W>(rowList, state);
+        flipBit(undrawn, row);
+        if (row == i1) continue;  // level 4 is not entered for it
+        if (!hasBit(t.columnRows[j1], row) && rowImproves<W, V>(t, block, i1, row, j1)) {
+            return MoveRow{row, state};
+        }
+        state = applyJump(t.columnsJump, state);
+    }
+    // Every row drawn, none improving.
+    if (rowList.count == 0) {
+#if defined(VELDRIM_COUNT_ROW_CHECKS)
+        ++descentCounts.withoutMove;
+#endif
+        return MoveRow{-1, state};
+    }
+    // I, the block's improving rows, none of them drawn yet: by the rows' bounds
+    // and (T) over all rows, or by (T) over the undrawn rows with a zero at j1.
+    BitSet rows;
+    if constexpr (kBounded<W, V>) {
+        rows = improvingRows<W, V>(t, block, weightsOfColumn(t, columns, j1, s.v), s.v, i1, j1);
+    } else {
+        rows = improvingRowsAmong<W, V>(t, block, undrawn, i1, j1);
+    }
+    // The rest of its draws are the pass's jump.
+    if (!anyBit(rows)) {
+#if defined(VELDRIM_COUNT_ROW_CHECKS)
+        ++descentCounts.withoutMove;
+#endif
+        return MoveRow{-1, state};
+    }
+    for (;;) {
+        const std::int32_t row = drawFromBytes<W>(rowList, state);
+        if (hasBit(rows, row)) return MoveRow{row, state};
+        if (row != i1) state = applyJump(t.columnsJump, state);
+    }
 }
 
 // The same for a block whose improving rows are known and not empty (found by
 // improvingRows, so only where kBounded): the first of them drawn is the row of
 // the move.
 template <int W, int V>
-VELDRIM_INLINE void descendToKnownRow(RunState& s, SweepTables& tables, const Block<W, V>& block,
-                                      std::int32_t i1, std::int32_t j1, std::uint32_t state,
-                                      const BitSet& rows) {
+VELDRIM_INLINE MoveRow descendToKnownRow(const RunState& s, const SweepTables& t, std::int32_t i1,
+                                         std::uint32_t state, const BitSet& rows) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
-    const SweepTables& t = tables;
     assert(anyBit(rows));
     // The improving rows are followed through the draws (9), and row i1, which
     // is drawn without its columns, by its own position, i1Position (-1 once it
@@ -187,10 +287,7 @@ VELDRIM_INLINE void descendToKnownRow(RunState& s, SweepTables& tables, const Bl
         for (std::int32_t count = s.v;; --count) {
             std::int32_t position = 0;
             const std::int32_t row = drawFollowed<W>(followed, count, state, position);
-            if (row >= 0) {
-                moveInRow<W, V>(s, tables, block, i1, row, j1, state);
-                return;
-            }
+            if (row >= 0) return MoveRow{row, state};
             if (position == i1Position) {
                 i1Position = -1;
             } else {
@@ -203,10 +300,7 @@ VELDRIM_INLINE void descendToKnownRow(RunState& s, SweepTables& tables, const Bl
     fillBytes(rowList, s.v);
     for (;;) {
         const std::int32_t row = drawFromBytes<W>(rowList, state);
-        if (hasBit(rows, row)) {
-            moveInRow<W, V>(s, tables, block, i1, row, j1, state);
-            return;
-        }
+        if (hasBit(rows, row)) return MoveRow{row, state};
         if (row != i1) state = applyJump(t.columnsJump, state);
     }
 }
@@ -266,36 +360,36 @@ VELDRIM_INLINE PassState preScan(const SweepTables& t, ColumnWeights& columns, s
     return pass;
 }
 
-// One block (i1, j1) of a pass with a move, whose column has just been drawn
-// and which holds a one at (i1, j1) and lies outside the pre-scan's idle
-// blocks while the pass has not moved: judges it on the matrix of the moment
-// and applies its move, if it holds one (6). `blockStart` is the generator at
-// the start of the block. Leaves `moved` and `lastMoved` of the pass up to
-// date, and the weights by columns stale once anything has moved.
+// How often, in this sweep, a block that follows one with a move has held one
+// itself (10): a score from 0 to kExpectationScale that moves a quarter of the
+// way towards kExpectationScale for each such block that held a move and
+// towards 0 for each that did not. Each sweep starts it at kExpectationScale.
+inline constexpr std::int32_t kExpectationScale = 256;
+// From this score on, such a block is expected to hold a move: one half (a
+// quarter and three quarters measure alike, doc/performance.md).
+inline constexpr std::int32_t kExpectationThreshold = kExpectationScale / 2;
+
+struct MoveExpectation {
+    std::int32_t score;
+    bool expected() const { return score >= kExpectationThreshold; }
+    void record(bool held) { score += ((held ? kExpectationScale : 0) - score) / 4; }
+};
+
+// Judges the block (i1, j1), prepared, on the matrix of the moment, all its
+// rows at once, and finds the row of its move, if it holds one (6).
 template <int W, int V>
-VELDRIM_INLINE void judgeBlock(RunState& s, SweepTables& tables, ColumnWeights& columns,
-                               PassState& pass, std::int32_t i1, std::int32_t j1,
-                               std::uint32_t blockStart) {
-    const SweepTables& t = tables;
-    Block<W, V> block;
-    prepareBlock<W, V>(t, i1, j1, block);
-    if (pass.moved && pass.lastMoved) {
-        // Expected to hold a move: its draws find out, and apply it if so. The
-        // weights by columns went stale at the pass's first move.
-        assert(!columns.current);
-        pass.lastMoved = descendInBlock<W, V>(s, tables, block, i1, j1, blockStart);
-        return;
-    }
+VELDRIM_INLINE MoveRow judgeAtOnce(const RunState& s, const SweepTables& t, ColumnWeights& columns,
+                                   const PassState& pass, const Block<W, V>& block, std::int32_t i1,
+                                   std::int32_t j1, std::uint32_t blockStart) {
     if constexpr (!kBounded<W, V>) {
         // Without the rows' bounds: the block firstImproving is known to hold a
         // move, any other is judged now, and the move's row is found as the rows
         // are drawn.
         if ((pass.moved || j1 != pass.firstImproving) &&
             !blockImproves<W, V>(t, block, s.v, i1, j1)) {
-            pass.lastMoved = false;
-            return;
+            return MoveRow{-1, blockStart};
         }
-        descendInBlock<W, V>(s, tables, block, i1, j1, blockStart);
+        return descendInBlock<W, V>(s, t, block, i1, j1, blockStart);
     } else {
         // The block firstImproving is known to hold one; any other is judged
         // now, on the matrix of the moment, and one without a move costs no
@@ -304,15 +398,43 @@ VELDRIM_INLINE void judgeBlock(RunState& s, SweepTables& tables, ColumnWeights& 
             !pass.moved && j1 == pass.firstImproving
                 ? pass.firstImprovingRows
                 : improvingRows<W, V>(t, block, weightsOfColumn(t, columns, j1, s.v), s.v, i1, j1);
-        if (!anyBit(rows)) {
-            pass.lastMoved = false;
-            return;
-        }
-        descendToKnownRow<W, V>(s, tables, block, i1, j1, blockStart, rows);
+        if (!anyBit(rows)) return MoveRow{-1, blockStart};
+        return descendToKnownRow<W, V>(s, t, i1, blockStart, rows);
+    }
+}
+
+// One block (i1, j1) of a pass with a move, whose column has just been drawn
+// and which holds a one at (i1, j1) and lies outside the pre-scan's idle
+// blocks while the pass has not moved: judges it on the matrix of the moment
+// and applies its move, if it holds one (6, 10). `blockStart` is the generator
+// at the start of the block. Leaves `moved` and `lastMoved` of the pass and the
+// sweep's expectation up to date, and the weights by columns stale once
+// anything has moved.
+template <int W, int V>
+VELDRIM_INLINE void judgeBlock(RunState& s, SweepTables& tables, ColumnWeights& columns,
+                               PassState& pass, MoveExpectation& expectation, std::int32_t i1,
+                               std::int32_t j1, std::uint32_t blockStart) {
+    const SweepTables& t = tables;
+    Block<W, V> block;
+    prepareBlock<W, V>(t, i1, j1, block);
+    const bool followsMove = pass.moved && pass.lastMoved;
+    MoveRow found;
+    if (followsMove && expectation.expected()) {
+        // Expected to hold a move: its draws find out, on a budget. The weights
+        // by columns went stale at the pass's first move.
+        assert(!columns.current);
+        found = descendOnBudget<W, V>(s, t, columns, block, i1, j1, blockStart);
+    } else {
+        found = judgeAtOnce<W, V>(s, t, columns, pass, block, i1, j1, blockStart);
+    }
+    const bool held = found.row >= 0;
+    if (held) moveInRow<W, V>(s, tables, block, i1, found.row, j1, found.state);
+    if (followsMove) expectation.record(held);
+    pass.lastMoved = held;
+    if (held) {
+        pass.moved = true;
         columns.current = false;
     }
-    pass.moved = true;
-    pass.lastMoved = true;
 }
 
 // The sweep of 1, by passes (6), in V vectors of W bytes. The comment on each
@@ -326,6 +448,7 @@ struct SweepBody {
         const std::int32_t b = s.b;
         const SweepTables& t = tables;
         ColumnWeights columns{byColumn, false, {}};
+        MoveExpectation expectation{kExpectationScale};
 
         std::uint32_t state = randomState();
         DrawBytes passRows;
@@ -351,7 +474,7 @@ struct SweepBody {
                 if (!hasBit(t.rowColumns[i1], j1)) continue;
                 // The pre-scan judged the block on this same matrix and found no move.
                 if (!pass.moved && hasBit(pass.idle, j1)) continue;
-                judgeBlock<W, V>(s, tables, columns, pass, i1, j1, blockStart);
+                judgeBlock<W, V>(s, tables, columns, pass, expectation, i1, j1, blockStart);
             }
         }
         seedRandom(state);

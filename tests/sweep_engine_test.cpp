@@ -263,6 +263,61 @@ TEST(SweepEngine, TablesStayExactOverManyRestarts) {
     }
 }
 
+// Ordinary sweeps, one at a time: a seeded search is taken by the fast sweep on
+// each path into the sweeps after its first descent, where a block that follows
+// one with a move mostly holds nothing, and before each such sweep a copy of the
+// whole search is swept by the plain sweep instead. The two must leave the same
+// generator state, moves, Q and working matrix. One shape whose rows are judged
+// by their bounds on both paths (60 columns) and one judged without them (24):
+// the blocks that follow a move are judged at once, and those drawn row by row
+// end in a judgement of their undrawn rows that finds nothing, on both kinds.
+TEST(SweepEngine, OrdinarySweepsTakeThePlainSweepsSteps) {
+    struct Case {
+        std::int32_t v, b, u, sweeps;
+        std::uint32_t seed;
+    };
+    for (const testing::NamedSweep& path : testing::fastSweepPaths()) {
+        for (const Case& c : {Case{30, 60, 360, 6, 11}, Case{20, 24, 200, 10, 3}}) {
+            const std::string name = std::string(path.name) + " path, (v, b, u) = (" +
+                                     std::to_string(c.v) + ", " + std::to_string(c.b) + ", " +
+                                     std::to_string(c.u) + "), seed " + std::to_string(c.seed);
+            auto s = testing::prepareRun(c.v, c.b, c.u, c.sweeps);
+            auto plain = std::make_unique<Search>();
+            testing::Capture out;
+            seedRandom(c.seed);
+            startSearch(*s);
+            std::int32_t ordinaryWithMoves = 0;
+            bool restarted = true;
+            for (std::int32_t sweep = 1; sweep <= c.sweeps; ++sweep) {
+                const std::uint32_t before = randomState();
+                const bool ordinary = !restarted;
+                if (ordinary) *plain = *s;
+                ASSERT_TRUE(runSweepWith(*s, out.stream(), path.sweep)) << name;
+                restarted = s->run.updts == 0;
+                if (!ordinary) continue;
+                const std::uint32_t fastAfter = randomState();
+                const RunState& f = s->run;
+                seedRandom(before);
+                plain->run.updts = 0;
+                sweepPlain(plain->run);
+                const RunState& p = plain->run;
+                EXPECT_EQ(fastAfter, randomState()) << name << ", sweep " << sweep;
+                EXPECT_EQ(f.updts, p.updts) << name << ", sweep " << sweep;
+                // A sweep without moves is followed by a restart: Q is the start's then.
+                if (f.updts > 0) {
+                    EXPECT_EQ(f.Q, p.Q) << name << ", sweep " << sweep;
+                    EXPECT_EQ(testing::firstDifferentRow(f.work, p.work, c.v, c.b), "")
+                        << name << ", sweep " << sweep;
+                    ++ordinaryWithMoves;
+                }
+                seedRandom(fastAfter);
+                if (::testing::Test::HasFailure()) return;
+            }
+            EXPECT_GT(ordinaryWithMoves, 0) << name;
+        }
+    }
+}
+
 // Every list length, in the vectors of both paths' widths: a draw takes the
 // item drawFromList takes, and the items behind it close up.
 template <int W>
