@@ -7,7 +7,7 @@ PREFIX ?= /usr/local
 WERROR ?= OFF
 CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRIM_WERROR=$(WERROR) -DBUILD_TESTING=ON
 # The compiler of the native builds: clang++ where it is present, since its build
-# of the search runs 1.1 to 1.35 times as fast as GCC's on the same seeded runs;
+# of the search runs 1.1 to 1.25 times as fast as GCC's on the same seeded runs;
 # g++ otherwise. CXX_COMPILER=g++ (or any other) overrides it.
 CXX_COMPILER ?= $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || echo g++)
 # Tests run side by side, one per processor.
