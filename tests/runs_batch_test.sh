@@ -69,18 +69,20 @@ descendants() {
 
 case "$case_name" in
   stop_on_bound)
-    # Seed 1 meets the bound on 31, 31, 186 in some 600 sweeps, seed 2 only after
-    # some 26000: it is stopped and reports.
+    # Seed 3 meets the bound on 31, 31, 186 in some 1900 sweeps, seed 2 only after
+    # some 26000: it is stopped and reports. (Seed 1's 564 sweeps could end before
+    # GNU parallel has started the other search on a loaded machine, which would
+    # then never start.)
     status=0
-    "$runs" --seeds 1,2 -t 20 -o out 31 31 186 1000000000 >table 2>status || status=$?
+    "$runs" --seeds 2,3 -t 20 -o out 31 31 186 1000000000 >table 2>status || status=$?
     [ "$status" -eq 0 ] || fail "status $status"
     check_outputs_whole out 2
     [ "$(endings out | tr '\n' ,)" = "bound,stopped, another met the bound," ] ||
       fail "endings: $(endings out | tr '\n' ,)"
     grep -qx ' OPTIMAL' out/best.txt || fail "best.txt has no OPTIMAL"
-    cmp out/best.txt out/seed-1.txt || fail "best.txt is not seed 1's output"
+    cmp out/best.txt out/seed-3.txt || fail "best.txt is not seed 3's output"
     check_repeat out table
-    grep -q '^veldrim-runs: 2 done, 0 running, 0 left; best Q 0 (Q\* 0) seed 1; ' status ||
+    grep -q '^veldrim-runs: 2 done, 0 running, 0 left; best Q 0 (Q\* 0) seed 3; ' status ||
       fail "no final status line"
     ;;
   all)
@@ -112,7 +114,10 @@ case "$case_name" in
     ;;
   default_folder)
     # No -o: a new folder named after the design and the time; random seeds.
-    "$runs" -n 3 7 7 21 5 >table 2>status
+    # --all, so that every search runs: without it a search that GNU parallel has
+    # not started when another meets the bound is never started (a row "not
+    # started", with no output).
+    "$runs" -n 3 --all 7 7 21 5 >table 2>status
     dirs=(veldrim-runs-7-7-21-*)
     if [ "${#dirs[@]}" -ne 1 ] || [ ! -d "${dirs[0]}" ]; then fail "no folder veldrim-runs-7-7-21-*"; fi
     check_outputs_whole "${dirs[0]}" 3
