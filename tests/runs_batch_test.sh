@@ -5,6 +5,8 @@
 # program underneath) in a fresh folder under WORK and checks what it left.
 # Exits 77 (a skip) where GNU parallel or libfaketime is missing.
 set -euo pipefail
+# shellcheck source=tests/support/runs_batch.sh
+source "$(dirname "$0")/support/runs_batch.sh"
 
 case_name=${1:?usage: runs_batch_test.sh CASE VELDRIM_RUNS WORK}
 runs=${2:?}
@@ -125,15 +127,8 @@ case "$case_name" in
     ;;
   interrupt)
     "$runs" -n 3 -j 3 -o out 25 50 200 1000000000 >table 2>status &
-    pid=$!
     # Ctrl-C once every search has made its first sweeps.
-    for _ in $(seq 100); do
-      [ "$(grep -l '^it=' out/seed-*.txt 2>/dev/null | wc -l)" -eq 3 ] && break
-      sleep 0.1
-    done
-    kill -INT "$pid"
-    status=0
-    wait "$pid" || status=$?
+    interrupt_once_started $! out 3
     [ "$status" -eq 130 ] || fail "status $status after Ctrl-C"
     check_outputs_whole out 3
     [ "$(endings out | sort -u)" = "interrupted" ] || fail "endings: $(endings out | tr '\n' ,)"

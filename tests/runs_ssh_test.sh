@@ -7,6 +7,8 @@
 # Usage: runs_ssh_test.sh VELDRIM_RUNS WORK
 # Exits 77 (a skip) where sshd, ssh, GNU parallel or libfaketime is missing.
 set -euo pipefail
+# shellcheck source=tests/support/runs_batch.sh
+source "$(dirname "$0")/support/runs_batch.sh"
 
 runs=${1:?usage: runs_ssh_test.sh VELDRIM_RUNS WORK}
 runs=$(cd "$(dirname "$runs")" && pwd)/$(basename "$runs")
@@ -129,14 +131,7 @@ done
 # there: each is stopped where it runs, reports, and the batch exits 130.
 PARALLEL_SSH=$work/ssh "$runs" -n 4 -j 2 -S : -S veldrim-test -o interrupted 25 50 200 1000000000 \
   >table 2>status &
-pid=$!
-for _ in $(seq 150); do
-  [ "$(grep -l '^it=' interrupted/seed-*.txt 2>/dev/null | wc -l)" -eq 4 ] && break
-  sleep 0.1
-done
-kill -INT "$pid"
-status=0
-wait "$pid" || status=$?
+interrupt_once_started $! interrupted 4
 [ "$status" -eq 130 ] || fail "status $status after Ctrl-C: $(cat table status)"
 [ "$(tail -n +2 interrupted/summary.tsv | cut -f 2,3 | sort -u | tr '\t\n' ' ,')" = \
   "local interrupted,veldrim-test interrupted," ] || fail "after Ctrl-C: $(cat interrupted/summary.tsv)"
