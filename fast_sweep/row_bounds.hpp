@@ -258,11 +258,18 @@ VELDRIM_INLINE BitSet improvingRows(const SweepTables& t, const Block<W, V>& blo
             rowLimitOf<Lanes<W>>(weights, loadLanes<W>(&lambda1[r * kLanes]), theta);
         const Lanes<W> bound = maxLanes<W>(loadLanes<W>(&t.rowBound[0][r * kLanes]) + best0,
                                            loadLanes<W>(&t.rowBound[1][r * kLanes]) + best1);
-        // Rows with a one in column j1, i1 among them, have a weight of at least 0
-        // there and are not judged, nor are the lanes from v on.
-        const Lanes<W> judged = zerosOf<W>(weights);
-        const Lanes<W> pass = (bound > limit) & judged;
+        // Rows with a one in column j1, i1 among them, are not judged, nor are the
+        // lanes from v on, and the comparison itself leaves them out: such a lane
+        // has a weight w >= 0 at j1 (0 from v on, where lambda is 0 too), so its
+        // limit w - theta - 2 lambda is at least kZeroCellShift - 2 -
+        // kMaxWeightedSum - 2 kMaxConcurrence = kZeroCellShift - kMaxRowThreshold
+        // = 8782 (and at most 7400 + 16382 = 23782, within 16 bits), above every
+        // bound: U <= kMaxWeightedSum = 7400 (0 from v on) and B <= 0.
+        static_assert(kZeroCellShift - kMaxRowThreshold > kMaxWeightedSum,
+                      "a row with a one at j1 never passes its bound");
+        const Lanes<W> pass = bound > limit;
 #if defined(VELDRIM_COUNT_ROW_CHECKS)
+        const Lanes<W> judged = zerosOf<W>(weights);
         rowCheckCounts.judged += __builtin_popcount(laneBits(judged));
         rowCheckCounts.checked += __builtin_popcount(laneBits(pass));
 #endif
