@@ -221,11 +221,21 @@ VELDRIM_INLINE std::uint32_t laneBits(Lanes<16> x) {
 
 // The same for 32 bytes, half by half: an AVX2 instruction would need the
 // function compiled for AVX2, and the compilers would then refuse to inline it
-// into the width-generic code (as for anyLane below).
+// into the width-generic code (as for anyLane below). On x86-64 one SSE2 pack
+// takes both halves: its bytes 0-7 are the saturated lanes of the low half and
+// bytes 8-15 those of the high half, each 0 or -1 as its lane, so that the byte
+// signs are the 16 bits in lane order (3 instructions where two packs of a half
+// each, joined by a shift and an or, took 8).
 VELDRIM_INLINE std::uint32_t laneBits(Lanes<32> x) {
+#if defined(__x86_64__)
+    __m128i half[2];
+    std::memcpy(half, &x, sizeof half);
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(half[0], half[1])));
+#else
     Lanes<16> half[2];
     std::memcpy(half, &x, sizeof half);
     return laneBits(half[0]) | laneBits(half[1]) << 8;
+#endif
 }
 
 // The same for 32 bytes: the two halves joined, then tested as 16 bytes. An AVX

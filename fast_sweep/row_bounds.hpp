@@ -92,20 +92,26 @@ constexpr bool boundedShape(std::int32_t bytes, std::int32_t b) {
 // Makes every rowBound tight (the largest weight of its row and class, as
 // SweepTables says) and clears rowBoundsLoose; in vectors of W bytes, for a
 // sweep path to inline.
+// The lanes outside a class are left out by the class ceiling (sweep_tables.hpp)
+// without a comparison: the smaller of a weight and the ceiling is the weight in
+// the class's lanes (ceiling 32767) and -32768 in all others (ceiling -32768),
+// which lies below the start -kZeroCellShift, so it never wins the maximum. A
+// class's lanes hold weights of at least -kZeroCellShift, so the maximum is the
+// largest of them, and -kZeroCellShift where the class has no column: the
+// values of a select between the weight and -kZeroCellShift by class.
 template <int W>
 VELDRIM_INLINE void tightenRowBoundsWith(SweepTables& t, std::int32_t v, std::int32_t b) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
     const Lanes<W> fill = splatLanes<W>(-kZeroCellShift);
-    const Lanes<W> none{};
     for (std::int32_t k = 0; k < v; ++k) {
         Lanes<W> largest0 = fill;
         Lanes<W> largest1 = fill;
         for (std::int32_t x = 0; x * kLanes < b; ++x) {
             const Lanes<W> weights = loadLanes<W>(&t.cellWeight[k][x * kLanes]);
-            const Lanes<W> in0 = loadLanes<W>(&t.classLanes[0][x * kLanes]);
-            const Lanes<W> in1 = loadLanes<W>(&t.classLanes[1][x * kLanes]);
-            largest0 = maxLanes<W>(largest0, in0 != none ? weights : fill);
-            largest1 = maxLanes<W>(largest1, in1 != none ? weights : fill);
+            largest0 = maxLanes<W>(
+                largest0, minLanes<W>(weights, loadLanes<W>(&t.classCeiling[0][x * kLanes])));
+            largest1 = maxLanes<W>(
+                largest1, minLanes<W>(weights, loadLanes<W>(&t.classCeiling[1][x * kLanes])));
         }
         t.rowBound[0][k] = static_cast<std::int16_t>(largestLane(largest0));
         t.rowBound[1][k] = static_cast<std::int16_t>(largestLane(largest1));
@@ -218,7 +224,12 @@ VELDRIM_INLINE const std::int16_t* weightsOfColumn(const SweepTables& t, ColumnW
 }
 
 // B(c) of (B) for both classes: the largest -A' over the columns of each class,
-// -kNever where row i1 has no zero in the class.
+// -kNever where row i1 has no zero in the class. The class ceiling takes the
+// place of a select by class, as in tightenRowBoundsWith: the smaller of -A'
+// and the ceiling is -A' in the class's lanes and -32768 in all others, below
+// the start -kNever; and every -A' is at least -kNever, so the maximum is the
+// largest -A' of the class, -kNever where none of its columns has a zero in
+// row i1 (or it has no column).
 template <int W, int V>
 VELDRIM_INLINE void classBest(const SweepTables& t, const Block<W, V>& block, std::int32_t* best) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
@@ -227,8 +238,8 @@ VELDRIM_INLINE void classBest(const SweepTables& t, const Block<W, V>& block, st
         Lanes<W> largest = never;
         VELDRIM_UNROLL_FOR_GCC
         for (std::int32_t x = 0; x < V; ++x) {
-            const Lanes<W> in = loadLanes<W>(&t.classLanes[c][x * kLanes]);
-            largest = maxLanes<W>(largest, in != Lanes<W>{} ? block.negatedValue[x] : never);
+            const Lanes<W> ceiling = loadLanes<W>(&t.classCeiling[c][x * kLanes]);
+            largest = maxLanes<W>(largest, minLanes<W>(block.negatedValue[x], ceiling));
         }
         best[c] = largestLane(largest);
     }
@@ -258,11 +269,18 @@ VELDRIM_INLINE BitSet improvingRows(const SweepTables& t, const Block<W, V>& blo
             rowLimitOf<Lanes<W>>(weights, loadLanes<W>(&lambda1[r * kLanes]), theta);
         const Lanes<W> bound = maxLanes<W>(loadLanes<W>(&t.rowBound[0][r * kLanes]) + best0,
                                            loadLanes<W>(&t.rowBound[1][r * kLanes]) + best1);
-        // Rows with a one in column j1, i1 among them, have a weight of at least 0
-        // there and are not judged, nor are the lanes from v on.
-        const Lanes<W> judged = zerosOf<W>(weights);
-        const Lanes<W> pass = (bound > limit) & judged;
+        // Rows with a one in column j1, i1 among them, are not judged, nor are the
+        // lanes from v on, and the comparison itself leaves them out: such a lane
+        // has a weight w >= 0 at j1 (0 from v on, where lambda is 0 too), so its
+        // limit w - theta - 2 lambda is at least kZeroCellShift - 2 -
+        // kMaxWeightedSum - 2 kMaxConcurrence = kZeroCellShift - kMaxRowThreshold
+        // = 8782 (and at most 7400 + 16382 = 23782, within 16 bits), above every
+        // bound: U <= kMaxWeightedSum = 7400 (0 from v on) and B <= 0.
+        static_assert(kZeroCellShift - kMaxRowThreshold > kMaxWeightedSum,
+                      "a row with a one at j1 never passes its bound");
+        const Lanes<W> pass = bound > limit;
 #if defined(VELDRIM_COUNT_ROW_CHECKS)
+        const Lanes<W> judged = zerosOf<W>(weights);
         rowCheckCounts.judged += __builtin_popcount(laneBits(judged));
         rowCheckCounts.checked += __builtin_popcount(laneBits(pass));
 #endif

@@ -44,9 +44,12 @@ void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, 
         const std::int32_t n = bitCount(t.columnRows[j]);
         most = n > most ? n : most;
     }
+    for (std::int32_t c = 0; c < 2; ++c) {
+        for (std::int32_t l = 0; l < kTableLanes; ++l) t.classCeiling[c][l] = -32768;
+    }
     for (std::int32_t j = 0; j < b; ++j) {
         const std::int32_t c = most > fewest && bitCount(t.columnRows[j]) == most ? 1 : 0;
-        t.classLanes[c][j] = -1;
+        t.classCeiling[c][j] = 32767;
     }
     tightenRowBounds(t, v, b);
     // Level 3 draws v rows, and level 4 b columns under each of the v - 1 rows
@@ -63,9 +66,8 @@ void copySweepTables(const SweepTables& from, SweepTables& to, std::int32_t v, s
     std::memcpy(to.concurrence, from.concurrence, sizeof from.concurrence[0] * v);
     std::memcpy(to.columnRows, from.columnRows, sizeof from.columnRows[0] * b);
     std::memcpy(to.rowColumns, from.rowColumns, sizeof from.rowColumns[0] * v);
-    for (std::int32_t c = 0; c < 2; ++c) {
-        std::memcpy(to.classLanes[c], from.classLanes[c], sizeof from.classLanes[c][0] * b);
-    }
+    // The class ceilings whole, with their lanes from b on (-32768, not 0).
+    std::memcpy(to.classCeiling, from.classCeiling, sizeof from.classCeiling);
     for (std::int32_t c = 0; c < 2; ++c) {
         std::memcpy(to.rowBound[c], from.rowBound[c], sizeof from.rowBound[c][0] * v);
     }

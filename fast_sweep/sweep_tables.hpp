@@ -118,9 +118,12 @@ struct SweepTables {
     alignas(64) std::int16_t concurrence[kMaxRows][kTableLanes];
     // The columns in two classes by their number of ones: class 1 the columns
     // that hold the larger number, class 0 the others (every column, when all
-    // hold the same number). -1 in the lanes of a class's columns, 0 elsewhere and
-    // from b on. Interchanges keep every column sum, so a column keeps its class.
-    alignas(64) std::int16_t classLanes[2][kTableLanes];
+    // hold the same number). Interchanges keep every column sum, so a column keeps
+    // its class. Each class as the ceiling of its lanes: 32767 in the lanes of the
+    // class's columns, -32768 elsewhere and from b on, so that the smaller of a
+    // lane and its ceiling is the lane itself in the class and -32768 outside it
+    // (the class's maxima in row_bounds.hpp).
+    alignas(64) std::int16_t classCeiling[2][kTableLanes];
     // rowBound[c][k], U(c, k) of (B) (row_bounds.hpp, 8): tight, it is the
     // largest cellWeight of row k over the columns of class c, zeros included,
     // which is the largest R(k, j) over the row's ones in the class where it has
@@ -146,8 +149,8 @@ struct SweepTables {
 };
 
 // Fills every table from the v x b block of the matrix, with the row bounds
-// tight; every entry outside the shape is 0, so two tables built from the same
-// block are equal byte for byte.
+// tight; every entry outside the shape is 0 (-32768 in the class ceilings), so
+// two tables built from the same block are equal byte for byte.
 void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, SweepTables& t);
 
 // Copies the part of the tables that the shape v x b uses.

@@ -36,7 +36,7 @@ inline std::string firstTableDifference(const SweepTables& a, const SweepTables&
         if (!d.empty()) return d;
     }
     for (std::int32_t c = 0; c < 2; ++c) {
-        std::string d = entries("classLanes", a.classLanes[c], b.classLanes[c], c);
+        std::string d = entries("classCeiling", a.classCeiling[c], b.classCeiling[c], c);
         if (!d.empty()) return d;
         // A kept row bound may lie above the largest weight it bounds, once moves
         // have loosened it, but never below it nor above the largest weight there
