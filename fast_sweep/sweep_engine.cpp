@@ -489,7 +489,9 @@ void makeTablesCurrent(const RunState& s, SweepCache& cache) {
         copySweepTables(cache.startTables, cache.tables, s.v, s.b);
     } else {
         buildSweepTables(s.work, s.v, s.b, cache.tables);
-        copySweepTables(cache.tables, cache.startTables, s.v, s.b);
+        // Whole, once a search: the restarts' copies rely on the lanes outside
+        // the shape holding the same in both tables.
+        cache.startTables = cache.tables;
         cache.startKept = true;
     }
     cache.current = true;

@@ -60,17 +60,35 @@ void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, 
     t.passJump = randomJump(b * (1 + blockDraws));
 }
 
+namespace {
+
+// The first `lanes` lanes (a whole number of 16-lane stretches) of `rows` table
+// rows, 32 bytes at a time.
+void copyRowStarts(const std::int16_t (*from)[kTableLanes], std::int16_t (*to)[kTableLanes],
+                   std::int32_t rows, std::int32_t lanes) {
+    for (std::int32_t i = 0; i < rows; ++i) {
+        for (std::int32_t l = 0; l < lanes; l += 16) std::memcpy(&to[i][l], &from[i][l], 32);
+    }
+}
+
+// The lanes of a table row that a shape's vectors reach: n rounded up to 16, so
+// that the V vectors of W bytes that cover n lanes lie within them on every path
+// (V W / 2 lanes, with 16 lanes to a 32-byte vector and 8 to a 16-byte one).
+constexpr std::int32_t reachedLanes(std::int32_t n) { return (n + 15) / 16 * 16; }
+
+}  // namespace
+
 void copySweepTables(const SweepTables& from, SweepTables& to, std::int32_t v, std::int32_t b) {
-    std::memcpy(to.cellWeight, from.cellWeight, sizeof from.cellWeight[0] * v);
-    std::memcpy(to.distance, from.distance, sizeof from.distance[0] * b);
-    std::memcpy(to.concurrence, from.concurrence, sizeof from.concurrence[0] * v);
+    // A restart at 5 x 6 copied 4 KB of whole table rows for some 300 bytes in
+    // use; the lanes past those copied hold the same in both tables (see the
+    // contract).
+    copyRowStarts(from.cellWeight, to.cellWeight, v, reachedLanes(b));
+    copyRowStarts(from.distance, to.distance, b, reachedLanes(b));
+    copyRowStarts(from.concurrence, to.concurrence, v, reachedLanes(v));
+    copyRowStarts(from.classCeiling, to.classCeiling, 2, reachedLanes(b));
+    copyRowStarts(from.rowBound, to.rowBound, 2, reachedLanes(v));
     std::memcpy(to.columnRows, from.columnRows, sizeof from.columnRows[0] * b);
     std::memcpy(to.rowColumns, from.rowColumns, sizeof from.rowColumns[0] * v);
-    // The class ceilings whole, with their lanes from b on (-32768, not 0).
-    std::memcpy(to.classCeiling, from.classCeiling, sizeof from.classCeiling);
-    for (std::int32_t c = 0; c < 2; ++c) {
-        std::memcpy(to.rowBound[c], from.rowBound[c], sizeof from.rowBound[c][0] * v);
-    }
     to.rowBoundsLoose = from.rowBoundsLoose;
     to.blockJump = from.blockJump;
     to.columnsJump = from.columnsJump;

@@ -153,7 +153,14 @@ struct SweepTables {
 // two tables built from the same block are equal byte for byte.
 void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, SweepTables& t);
 
-// Copies the part of the tables that the shape v x b uses.
+// Copies tables of the shape v x b into `to`, which holds tables of the same
+// shape and column sums: built by buildSweepTables, or copied whole from such
+// tables, and changed since only by moves. Only the lanes the shape's vectors
+// reach are copied: every lane past them holds the same in both, since a build
+// leaves every entry outside the shape at 0 but the class ceilings' at -32768,
+// which no move changes, and a move writes the lanes from b on (v on, in the rows
+// of concurrences and the row bounds) only with 0, and none past the vectors that
+// cover b (v).
 void copySweepTables(const SweepTables& from, SweepTables& to, std::int32_t v, std::int32_t b);
 
 // The exact change of Q of the legal interchange (i1, i2, j1, j2), read from the
