@@ -38,17 +38,19 @@ void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, 
                 static_cast<std::int16_t>(bitCount(t.columnRows[j] ^ t.columnRows[l]));
         }
     }
-    const std::int32_t fewest = b > 0 ? bitCount(t.columnRows[0]) : 0;
+    std::int32_t fewest = b > 0 ? bitCount(t.columnRows[0]) : 0;
     std::int32_t most = fewest;
     for (std::int32_t j = 1; j < b; ++j) {
         const std::int32_t n = bitCount(t.columnRows[j]);
         most = n > most ? n : most;
+        fewest = n < fewest ? n : fewest;
     }
+    t.twoClasses = most > fewest;
     for (std::int32_t c = 0; c < 2; ++c) {
         for (std::int32_t l = 0; l < kTableLanes; ++l) t.classCeiling[c][l] = -32768;
     }
     for (std::int32_t j = 0; j < b; ++j) {
-        const std::int32_t c = most > fewest && bitCount(t.columnRows[j]) == most ? 1 : 0;
+        const std::int32_t c = t.twoClasses && bitCount(t.columnRows[j]) == most ? 1 : 0;
         t.classCeiling[c][j] = 32767;
     }
     tightenRowBounds(t, v, b);
@@ -89,6 +91,7 @@ void copySweepTables(const SweepTables& from, SweepTables& to, std::int32_t v, s
     copyRowStarts(from.rowBound, to.rowBound, 2, reachedLanes(v));
     std::memcpy(to.columnRows, from.columnRows, sizeof from.columnRows[0] * b);
     std::memcpy(to.rowColumns, from.rowColumns, sizeof from.rowColumns[0] * v);
+    to.twoClasses = from.twoClasses;
     to.rowBoundsLoose = from.rowBoundsLoose;
     to.blockJump = from.blockJump;
     to.columnsJump = from.columnsJump;

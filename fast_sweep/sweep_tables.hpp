@@ -124,19 +124,26 @@ struct SweepTables {
     // lane and its ceiling is the lane itself in the class and -32768 outside it
     // (the class's maxima in row_bounds.hpp).
     alignas(64) std::int16_t classCeiling[2][kTableLanes];
+    // Whether class 1 has columns: not where every column holds the same number
+    // of ones (b divides u), where tightening sets the bounds of class 1 without
+    // walking the rows for them (row_bounds.hpp, 8).
+    bool twoClasses;
     // rowBound[c][k], U(c, k) of (B) (row_bounds.hpp, 8): tight, it is the
     // largest cellWeight of row k over the columns of class c, zeros included,
     // which is the largest R(k, j) over the row's ones in the class where it has
     // one (a zero's weight is negative), a zero's weight, below 0, where it has
-    // none, and -kZeroCellShift where the class has no column. Loose (rowBoundsLoose), it may lie
-    // above that; the moves of a shape that keeps the bounds leave it at least that and at most
-    // kMaxWeightedSum. Lanes from v on are 0.
+    // none, and -kZeroCellShift where the class has no column. Loose
+    // (rowBoundsLoose), it may lie above that: the moves of a shape that keeps the
+    // bounds leave it at least the largest R over the row's ones in the class,
+    // which is all that (B) needs, since only lanes at ones can pass, and within
+    // -kZeroCellShift .. kMaxWeightedSum. Lanes from v on are 0.
     alignas(64) std::int16_t rowBound[2][kTableLanes];
     // Whether rowBound may differ from the tight bounds: set by every move,
     // cleared by tightenRowBounds, which a sweep that judges rows by their
     // bounds calls before it uses them. A move on a shape that keeps the bounds
     // (kBounded for the path's vectors) leaves each of them at least the largest
-    // weight it bounds; one on a shape that does not leaves them as they were,
+    // weight at its row's ones in its class; one on a shape that does not leaves
+    // them as they were,
     // which may then bound nothing until they are tightened.
     bool rowBoundsLoose;
     BitSet columnRows[kMaxColumns];  // the rows holding a one in each column

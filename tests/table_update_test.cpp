@@ -85,13 +85,48 @@ void expectTablesExactAfterEveryMove(const PathMove& path, const MoveCase& c) {
 TEST(TableUpdate, TablesAndRowBoundsHoldAfterEveryMoveOnEveryPath) {
     const MoveCase cases[] = {
         {30, 65, 390, 2000, 1}, {12, 57, 140, 1000, 2},  {40, 49, 400, 500, 3},
-        {65, 100, 650, 300, 4}, {75, 100, 3750, 100, 5},
+        {65, 100, 650, 300, 4}, {75, 100, 3750, 100, 5}, {40, 57, 761, 500, 6},
     };
     for (const PathMove& path : kPathMoves) {
         if (!processorRunsSweepPath(path.path)) continue;
         for (const MoveCase& c : cases) {
             expectTablesExactAfterEveryMove(path, c);
             if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
+
+// The two classes of columns by their number of ones, at shapes whose cyclic
+// starting matrix puts the larger number in column 0 or does not, and where every
+// column holds the same number: class 1 is exactly the columns with the larger
+// number, and empty when there is none.
+TEST(TableUpdate, ColumnClassesSplitTheColumnsByTheirNumberOfOnes) {
+    const MoveCase shapes[] = {{40, 57, 761, 0, 0},   {30, 65, 390, 0, 0}, {75, 100, 3750, 0, 0},
+                               {50, 60, 1200, 0, 0},  {20, 49, 327, 0, 0}, {10, 16, 1, 0, 0},
+                               {75, 100, 7499, 0, 0}, {2, 1, 1, 0, 0}};
+    for (const MoveCase& c : shapes) {
+        auto m = std::make_unique<IncidenceMatrix>();
+        buildCyclicMatrix(*m, c.v, c.b, c.u);
+        auto tables = std::make_unique<SweepTables>();
+        buildSweepTables(*m, c.v, c.b, *tables);
+        std::int32_t ones[kMaxColumns] = {};
+        std::int32_t most = 0;
+        std::int32_t fewest = c.v;
+        for (std::int32_t j = 0; j < c.b; ++j) {
+            for (std::int32_t i = 0; i < c.v; ++i) ones[j] += m->cells[i][j];
+            most = ones[j] > most ? ones[j] : most;
+            fewest = ones[j] < fewest ? ones[j] : fewest;
+        }
+        const std::string shape = "(v, b, u) = (" + std::to_string(c.v) + ", " +
+                                  std::to_string(c.b) + ", " + std::to_string(c.u) + ")";
+        EXPECT_EQ(tables->twoClasses, most > fewest) << shape;
+        for (std::int32_t j = 0; j < kTableLanes; ++j) {
+            const bool inOne = j < c.b && most > fewest && ones[j] == most;
+            const bool inZero = j < c.b && !inOne;
+            ASSERT_EQ(tables->classCeiling[1][j], inOne ? 32767 : -32768)
+                << shape << ", column " << j;
+            ASSERT_EQ(tables->classCeiling[0][j], inZero ? 32767 : -32768)
+                << shape << ", column " << j;
         }
     }
 }

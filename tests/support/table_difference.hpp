@@ -39,14 +39,18 @@ inline std::string firstTableDifference(const SweepTables& a, const SweepTables&
         std::string d = entries("classCeiling", a.classCeiling[c], b.classCeiling[c], c);
         if (!d.empty()) return d;
         // A kept row bound may lie above the largest weight it bounds, once moves
-        // have loosened it, but never below it nor above the largest weight there
-        // can be; tightened, it is the largest weight itself. Where the moves do
-        // not keep the bounds, a loose bound says nothing.
+        // have loosened it, but never below the largest weight at the row's ones
+        // in the class (a tight bound of 0 or more), nor outside the weights there
+        // can be; tightened, it is the largest weight itself. Where the row has no
+        // one in the class (a tight bound below 0) no lane it bounds can pass, and
+        // the weights of its zeros may rise past it. Where the moves do not keep
+        // the bounds, a loose bound says nothing.
         for (std::int32_t k = 0; k < kTableLanes && (boundsKept || !a.rowBoundsLoose); ++k) {
             const std::int32_t kept = a.rowBound[c][k];
             const std::int32_t largest = b.rowBound[c][k];
             const bool holds = a.rowBoundsLoose && k < v
-                                   ? kept >= largest && kept <= kMaxWeightedSum
+                                   ? (largest < 0 || kept >= largest) && kept >= -kZeroCellShift &&
+                                         kept <= kMaxWeightedSum
                                    : kept == largest;
             if (!holds) {
                 return "rowBound[" + std::to_string(c) + "][" + std::to_string(k) + "] " +
