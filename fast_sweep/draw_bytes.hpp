@@ -75,7 +75,8 @@
 //        where the next batch starts). The draws and the steps are those of
 //        one draw after another; only their order of computing differs. One
 //        followed item, the common case under a move's row, is followed by a
-//        scalar position instead of a vector of them (OneFollowed).
+//        scalar position instead of a vector of them (OneFollowed); the
+//        rows always by the vector.
 
 #include <cassert>
 #include <cstdint>
@@ -409,16 +410,16 @@ VELDRIM_INLINE std::int32_t drawFirstRowOf(Follower& follower, std::int32_t coun
     }
 }
 
-// The same for the rows of `followed`.
+// The same for the rows of `followed`, always by their vector of positions. A
+// scalar position for one row saved 1 to 3 in 1,000 of the instructions at full
+// size, but its second copy of the loop, inlined into the sweep's one function,
+// cost more on the shapes that follow no draws (the function's code laid out
+// anew: 0.3% more instructions and 1.5% more time at 30 x 40).
 template <int W>
 VELDRIM_INLINE std::int32_t drawFirstFollowedRow(FollowedItems<W>& followed, std::int32_t count,
                                                  std::int32_t i1Position,
                                                  const BatchSteps& rowBatch, RandomJump columns,
                                                  std::uint32_t& state) {
-    if (followed.count == 1) {
-        OneFollowed one{followed.position[0], followed.item[0]};
-        return drawFirstRowOf<W>(one, count, i1Position, rowBatch, columns, state);
-    }
     ManyFollowed<W> many{followed};
     return drawFirstRowOf<W>(many, count, i1Position, rowBatch, columns, state);
 }
