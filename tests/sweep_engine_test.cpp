@@ -386,7 +386,7 @@ TEST(DrawPosition, ModuloByLaneMagicIsExactAndFitsALane) {
 // A batch's positions are those of its draws taken one by one, from lists of
 // every length a batch is taken from, at many generator states.
 template <int W>
-void expectBatchPositionsAsDrawnOneByOne() {
+VELDRIM_INLINE void expectBatchPositionsAsDrawnOneByOne() {
     constexpr std::int32_t K = kBatchDraws<W>;
     std::uint32_t state = 12345u;
     for (std::int32_t round = 0; round < 64; ++round) {
@@ -406,7 +406,6 @@ void expectBatchPositionsAsDrawnOneByOne() {
 
 TEST(FollowedDraws, BatchPositionsAreThoseOfTheDrawsOneByOne) {
     expectBatchPositionsAsDrawnOneByOne<16>();
-    expectBatchPositionsAsDrawnOneByOne<32>();
 }
 
 // A set of `size` distinct items below `count`, chosen by a hash of `key`
@@ -446,7 +445,7 @@ bool inSet(const std::vector<std::int32_t>& items, std::int32_t item) {
 // takes and the generator after it. For rows, the list of rows with row i1
 // drawn without columns and any other row not followed by its columns' jump.
 template <int W>
-void expectFollowedDrawsAsTheList() {
+VELDRIM_INLINE void expectFollowedDrawsAsTheList() {
     constexpr std::int32_t kLanes = kLaneCount<W>;
     const std::int32_t sizes[] = {1, 2, 3, 5, kLanes};
     std::uint32_t key = 99u;
@@ -499,8 +498,21 @@ void expectFollowedDrawsAsTheList() {
 
 TEST(FollowedDraws, FirstFollowedIsTheListsFirstDrawnAmongThem) {
     expectFollowedDrawsAsTheList<16>();
+}
+
+#if defined(__x86_64__)
+// The same in 32-byte vectors, compiled as the AVX2 path compiles them (no
+// other path takes them), on a processor that runs it.
+__attribute__((target(VELDRIM_AVX2_TARGET))) void expectWideDrawsAsOneByOne() {
+    expectBatchPositionsAsDrawnOneByOne<32>();
     expectFollowedDrawsAsTheList<32>();
 }
+
+TEST(FollowedDraws, WideBatchesDrawAsTheList) {
+    if (!processorRunsSweepPath(SweepPath::avx2)) GTEST_SKIP() << "this processor runs no AVX2";
+    expectWideDrawsAsOneByOne();
+}
+#endif
 
 TEST(RandomJump, EqualsThatManySteps) {
     for (std::int64_t steps : {0, 1, 2, 3, 100, 7575, 1000003}) {
