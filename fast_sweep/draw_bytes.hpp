@@ -42,6 +42,41 @@
 //    columns' lanes to pay; at most one vector of positions is followed
 //    (FollowedItems). Elsewhere, and with more items than one vector holds,
 //    the draws go item by item from a DrawBytes.
+//    The followed draws are taken K at a time, K = W / 4 (the 32-bit lanes of
+//    one vector: 4 on the 16-byte path, 8 on AVX2), as long as the list holds
+//    at least K items:
+//    (K) The states of a batch. Draw k of a batch (k = 0 .. K-1) leaves the
+//        generator at g_k(s), s the state before the batch, g_k the affine map
+//        of the generator steps up to and including that draw's (a jump,
+//        x -> A_k x + C_k mod 2^32, BatchSteps): g_k = k + 1 steps for the
+//        columns; for the rows, where a row drawn other than i1 is followed by
+//        its b column draws (5), g_k = 1 + k (b + 1) steps, which holds until
+//        row i1 is drawn, and the batch ends there. So the K states are K
+//        independent multiplications of s instead of a chain of K steps.
+//    (M) Positions in 32-bit lanes. Draw k takes its position from
+//        x = bits 16..30 of g_k(s), x < 2^15, modulo n = count - k, the list's
+//        length then (n >= 1 since count >= K). For 1 <= n <= 128, with
+//        l = ceil(log2 n), L = 15 + l and m = ceil(2^L / n):
+//          floor(x m / 2^L) = floor(x / n)  for every x < 2^15.
+//        Proof: m n = 2^L + e with 0 <= e < n, and x = q n + r with
+//        0 <= r < n, so x m / 2^L = q + (r + x e / 2^L) / n; x e < 2^15 n
+//        <= 2^15 2^l = 2^L, so r + x e / 2^L < r + 1 <= n and the floor is q.
+//        m <= 2^16 (m = 2^15 for n = 2^l; otherwise n > 2^(l-1), so 2^L / n <
+//        2^16), so x m < 2^31: the product fits a 32-bit lane, and the
+//        position is x - q n (LaneModulo; the test sweeps every x and n).
+//    (F) The first followed item drawn. The positions of a batch depend on
+//        the generator and the list's length alone, not on which items were
+//        drawn, so all K are known before any is resolved. They are then
+//        taken in draw order, exactly as the draws one by one take them: the
+//        first whose position equals a followed item's is the hit, every one
+//        before it moves the followed items after its position one place up,
+//        and the generator is left at g_k(s) of the hit draw, or after the
+//        whole batch when none hits (for the rows, also at the draw of row i1,
+//        where the next batch starts). The draws and the steps are those of
+//        one draw after another; only their order of computing differs. One
+//        followed item, the common case under a move's row, is followed by a
+//        scalar position instead of a vector of them (OneFollowed); the
+//        rows always by the vector.
 
 #include <cassert>
 #include <cstdint>
@@ -130,6 +165,7 @@ template <int W>
 struct FollowedItems {
     Lanes<W> position;                 // where each followed item stands in the list now
     std::int16_t item[kLaneCount<W>];  // the followed items, in increasing order
+    std::int32_t count;                // how many are followed
 };
 
 // The items of `bits` (one word per vector of W bytes, one bit per lane, the
@@ -140,6 +176,7 @@ VELDRIM_INLINE bool followItems(const std::uint32_t* bits, std::int32_t vectors,
                                 FollowedItems<W>& followed) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
     std::int16_t positions[kLanes];
+    for (std::int32_t l = 0; l < kLanes; ++l) positions[l] = -1;
     std::int32_t n = 0;
     for (std::int32_t x = 0; x < vectors; ++x) {
         for (std::uint32_t w = bits[x]; w != 0; w &= w - 1) {
@@ -150,24 +187,241 @@ VELDRIM_INLINE bool followItems(const std::uint32_t* bits, std::int32_t vectors,
         }
     }
     assert(n > 0);
-    for (std::int32_t l = n; l < kLanes; ++l) positions[l] = -1;
     followed.position = loadLanes<W>(positions);
+    followed.count = n;
     return true;
 }
 
-// One draw from a list of `count` items (count >= 1): the followed item drawn,
-// or -1 when an item not followed was drawn (and the followed ones behind it
-// moved up). The position drawn is left in `position`. A followed item is
-// drawn before the list runs out, since every followed item is in it.
+// Unsigned 32-bit lanes, as many as W bytes hold: the draws of one batch (K).
 template <int W>
-VELDRIM_INLINE std::int32_t drawFollowed(FollowedItems<W>& followed, std::int32_t count,
-                                         std::uint32_t& state, std::int32_t& position) {
-    position = drawPosition(state, count);
-    const Lanes<W> r = splatLanes<W>(position);
-    const std::uint32_t hit = laneBits(followed.position == r);
-    if (hit != 0) return followed.item[__builtin_ctz(hit)];
-    followed.position += followed.position > r;
-    return -1;
+struct WordVector {
+    typedef std::uint32_t type __attribute__((vector_size(W)));
+};
+
+template <int W>
+using Words = typename WordVector<W>::type;
+
+// The draws of one batch: one per 32-bit lane.
+template <int W>
+inline constexpr std::int32_t kBatchDraws = W / 4;
+
+template <int W>
+VELDRIM_INLINE Words<W> loadWords(const std::uint32_t* p) {
+    Words<W> x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
+// The value in every lane, through an array, as splatLanes does.
+template <int W>
+VELDRIM_INLINE Words<W> splatWords(std::uint32_t x) {
+    std::uint32_t words[kBatchDraws<W>];
+    for (std::int32_t l = 0; l < kBatchDraws<W>; ++l) words[l] = x;
+    return loadWords<W>(words);
+}
+
+// The maps g_0 .. g_7 of (K): lane k is the generator after draw k of a batch,
+// from the state before it.
+struct BatchSteps {
+    std::uint32_t multiplier[8];
+    std::uint32_t increment[8];
+};
+
+// g_0 = first, g_(k+1) = between after g_k.
+constexpr BatchSteps batchSteps(RandomJump first, RandomJump between) {
+    BatchSteps steps{};
+    RandomJump g = first;
+    for (std::int32_t k = 0; k < 8; ++k) {
+        steps.multiplier[k] = g.multiplier;
+        steps.increment[k] = g.increment;
+        g = {between.multiplier * g.multiplier,
+             between.multiplier * g.increment + between.increment};
+    }
+    return steps;
+}
+
+inline constexpr RandomJump kOneStep{kRandomMultiplier, kRandomIncrement};
+
+// The columns' batch: draw k is k + 1 steps on.
+inline constexpr BatchSteps kColumnBatch = batchSteps(kOneStep, kOneStep);
+
+// The state after draw k of a batch that started at `state`.
+VELDRIM_INLINE std::uint32_t batchState(const BatchSteps& steps, std::int32_t k,
+                                        std::uint32_t state) {
+    return state * steps.multiplier[k] + steps.increment[k];
+}
+
+// m, L and n of (M) for every n from 1 to 128, at index 128 - n, so that the
+// lanes of the lengths count, count - 1, ... of a batch are read from index
+// 128 - count on.
+struct LaneModulo {
+    std::uint32_t magic[128];
+    std::uint32_t shift[128];
+    std::uint32_t length[128];
+    constexpr LaneModulo() : magic{}, shift{}, length{} {
+        for (std::uint32_t n = 1; n <= 128; ++n) {
+            std::uint32_t l = 0;
+            while ((1u << l) < n) ++l;
+            const std::uint32_t L = 15 + l;
+            magic[128 - n] = ((1u << L) + n - 1) / n;
+            shift[128 - n] = L;
+            length[128 - n] = n;
+        }
+    }
+};
+inline constexpr LaneModulo kLaneModulo{};
+
+// x mod n by (M), one lane's worth: what each lane of batchPositions computes.
+constexpr std::int32_t moduloByMagic(std::uint32_t x, std::int32_t n) {
+    const std::int32_t at = 128 - n;
+    const std::uint32_t q = (x * kLaneModulo.magic[at]) >> kLaneModulo.shift[at];
+    return static_cast<std::int32_t>(x - q * static_cast<std::uint32_t>(n));
+}
+
+// The positions of the K draws of a batch from a list of `count` items
+// (K <= count <= 128), from the state before it (K, M), into `position`.
+template <int W>
+VELDRIM_INLINE void batchPositions(const BatchSteps& steps, std::uint32_t state, std::int32_t count,
+                                   std::int32_t* position) {
+    assert(count >= kBatchDraws<W> && count <= 128);
+    const Words<W> s =
+        splatWords<W>(state) * loadWords<W>(steps.multiplier) + loadWords<W>(steps.increment);
+    const Words<W> x = (s >> 16) & 0x7FFFu;
+    const std::int32_t at = 128 - count;
+    const Words<W> q =
+        (x * loadWords<W>(&kLaneModulo.magic[at])) >> loadWords<W>(&kLaneModulo.shift[at]);
+    const Words<W> r = x - q * loadWords<W>(&kLaneModulo.length[at]);
+    std::memcpy(position, &r, sizeof r);
+}
+
+// The followed items as the draws of (F) test and move them: one item by a
+// scalar position, the common case...
+struct OneFollowed {
+    std::int32_t at;    // its position in the list now
+    std::int32_t item;  // the item
+    VELDRIM_INLINE bool drawn(std::int32_t r) const { return r == at; }
+    VELDRIM_INLINE std::int32_t itemDrawn(std::int32_t) const { return item; }
+    VELDRIM_INLINE void passed(std::int32_t r) { at -= static_cast<std::int32_t>(r < at); }
+};
+
+// ... more by their vector of positions: a draw hits when its position is one
+// of theirs, and otherwise moves up those after it.
+template <int W>
+struct ManyFollowed {
+    FollowedItems<W>& followed;
+    VELDRIM_INLINE bool drawn(std::int32_t r) const {
+        return anyLane(followed.position == splatLanes<W>(r));
+    }
+    VELDRIM_INLINE std::int32_t itemDrawn(std::int32_t r) const {
+        return followed.item[__builtin_ctz(laneBits(followed.position == splatLanes<W>(r)))];
+    }
+    VELDRIM_INLINE void passed(std::int32_t r) {
+        const Lanes<W> drawn = splatLanes<W>(r);
+        followed.position += followed.position > drawn;
+    }
+};
+
+// Draws from a list of `count` items (count >= 1) until a followed item is
+// drawn, and returns it, the generator left just after its draw: the steps of
+// the draws one at a time (9), taken a batch at a time (K, M, F) while the list
+// holds at least K items, then one at a time. A followed item is drawn before
+// the list runs out, since every followed item is in it.
+template <int W, typename Follower>
+VELDRIM_INLINE std::int32_t drawFirstOf(Follower& follower, std::int32_t count,
+                                        std::uint32_t& state) {
+    constexpr std::int32_t K = kBatchDraws<W>;
+    for (; count >= K; count -= K) {
+        std::int32_t r[K];
+        batchPositions<W>(kColumnBatch, state, count, r);
+        VELDRIM_UNROLL_FOR_GCC
+        for (std::int32_t k = 0; k < K; ++k) {
+            if (follower.drawn(r[k])) {
+                state = batchState(kColumnBatch, k, state);
+                return follower.itemDrawn(r[k]);
+            }
+            follower.passed(r[k]);
+        }
+        state = batchState(kColumnBatch, K - 1, state);
+    }
+    for (;; --count) {
+        const std::int32_t r = drawPosition(state, count);
+        if (follower.drawn(r)) return follower.itemDrawn(r);
+        follower.passed(r);
+    }
+}
+
+// The same for the items of `followed`: by a scalar position when there is one.
+template <int W>
+VELDRIM_INLINE std::int32_t drawFirstFollowed(FollowedItems<W>& followed, std::int32_t count,
+                                              std::uint32_t& state) {
+    if (followed.count == 1) {
+        OneFollowed one{followed.position[0], followed.item[0]};
+        return drawFirstOf<W>(one, count, state);
+    }
+    ManyFollowed<W> many{followed};
+    return drawFirstOf<W>(many, count, state);
+}
+
+// The same for the rows of a block (9): row i1 is followed by its own position
+// `i1Position` (-1 once drawn, which no position equals or lies below) and costs
+// no column draws; every other row drawn that is not followed is followed by
+// its b column draws, the jump `columns`. A batch's states are those of
+// `rowBatch`, 1 + k (b + 1) steps on (K), up to the draw of row i1, after which
+// the next batch starts from the state that draw left.
+template <int W, typename Follower>
+VELDRIM_INLINE std::int32_t drawFirstRowOf(Follower& follower, std::int32_t count,
+                                           std::int32_t i1Position, const BatchSteps& rowBatch,
+                                           RandomJump columns, std::uint32_t& state) {
+    constexpr std::int32_t K = kBatchDraws<W>;
+    while (count >= K) {
+        std::int32_t r[K];
+        batchPositions<W>(rowBatch, state, count, r);
+        std::int32_t k = 0;
+        VELDRIM_UNROLL_FOR_GCC
+        for (; k < K; ++k) {
+            if (follower.drawn(r[k])) {
+                state = batchState(rowBatch, k, state);
+                return follower.itemDrawn(r[k]);
+            }
+            follower.passed(r[k]);
+            if (r[k] == i1Position) break;
+            i1Position -= static_cast<std::int32_t>(r[k] < i1Position);
+        }
+        if (k < K) {
+            // Row i1 drawn at draw k: no column draws after it.
+            state = batchState(rowBatch, k, state);
+            i1Position = -1;
+            count -= k + 1;
+        } else {
+            state = applyJump(columns, batchState(rowBatch, K - 1, state));
+            count -= K;
+        }
+    }
+    for (;; --count) {
+        const std::int32_t r = drawPosition(state, count);
+        if (follower.drawn(r)) return follower.itemDrawn(r);
+        follower.passed(r);
+        if (r == i1Position) {
+            i1Position = -1;
+        } else {
+            i1Position -= static_cast<std::int32_t>(r < i1Position);
+            state = applyJump(columns, state);
+        }
+    }
+}
+
+// The same for the rows of `followed`, always by their vector of positions. A
+// scalar position for one row saved 1 to 3 in 1,000 of the instructions at full
+// size, but its second copy of the loop, inlined into the sweep's one function,
+// cost more on the shapes that follow no draws (the function's code laid out
+// anew: 0.3% more instructions and 1.5% more time at 30 x 40).
+template <int W>
+VELDRIM_INLINE std::int32_t drawFirstFollowedRow(FollowedItems<W>& followed, std::int32_t count,
+                                                 std::int32_t i1Position,
+                                                 const BatchSteps& rowBatch, RandomJump columns,
+                                                 std::uint32_t& state) {
+    ManyFollowed<W> many{followed};
+    return drawFirstRowOf<W>(many, count, i1Position, rowBatch, columns, state);
 }
 
 }  // namespace veldrim

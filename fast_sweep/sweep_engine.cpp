@@ -11,7 +11,7 @@
 //   6. Passes                                     here
 //   7. Under a move: the sum (S), distances (H)   table_update.cpp
 //   8. Rows rejected by a bound: (B), rise (U)    row_bounds.hpp
-//   9. Draws followed by position                 draw_bytes.hpp
+//   9. Draws followed by position: (K), (M), (F)  draw_bytes.hpp
 //  10. A block expected to hold a move            here
 // The vectors are lanes.hpp; the sets of rows and columns, bit_set.hpp; the
 // paths and which processor runs which, sweep_paths.hpp.
@@ -149,14 +149,9 @@ VELDRIM_INLINE void moveInRow(RunState& s, SweepTables& tables, const Block<W, V
     }
     FollowedItems<W> followed;
     if (kBounded<W, V> && followItems<W>(bits, V, followed)) {
-        for (std::int32_t count = s.b;; --count) {
-            std::int32_t position = 0;
-            const std::int32_t j2 = drawFollowed<W>(followed, count, state, position);
-            if (j2 >= 0) {
-                applyMove<W>(s, tables, i1, i2, j1, j2);
-                return;
-            }
-        }
+        const std::int32_t j2 = drawFirstFollowed<W>(followed, s.b, state);
+        applyMove<W>(s, tables, i1, i2, j1, j2);
+        return;
     }
     DrawBytes columnList;
     fillBytes(columnList, s.b);
@@ -283,18 +278,9 @@ VELDRIM_INLINE MoveRow descendToKnownRow(const RunState& s, const SweepTables& t
     for (std::int32_t x = 0; x < vectors; ++x) bits[x] = bitsFrom(rows, x * kLanes, kLanes);
     FollowedItems<W> followed;
     if (followItems<W>(bits, vectors, followed)) {
-        std::int32_t i1Position = i1;
-        for (std::int32_t count = s.v;; --count) {
-            std::int32_t position = 0;
-            const std::int32_t row = drawFollowed<W>(followed, count, state, position);
-            if (row >= 0) return MoveRow{row, state};
-            if (position == i1Position) {
-                i1Position = -1;
-            } else {
-                i1Position -= static_cast<std::int32_t>(position < i1Position);
-                state = applyJump(t.columnsJump, state);
-            }
-        }
+        const std::int32_t row =
+            drawFirstFollowedRow<W>(followed, s.v, i1, t.rowBatch, t.columnsJump, state);
+        return MoveRow{row, state};
     }
     DrawBytes rowList;
     fillBytes(rowList, s.v);

@@ -60,6 +60,7 @@ void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, 
     t.blockJump = randomJump(blockDraws);
     t.columnsJump = randomJump(b);
     t.passJump = randomJump(b * (1 + blockDraws));
+    t.rowBatch = batchSteps(randomJump(1), randomJump(b + 1));
 }
 
 namespace {
@@ -96,6 +97,7 @@ void copySweepTables(const SweepTables& from, SweepTables& to, std::int32_t v, s
     to.blockJump = from.blockJump;
     to.columnsJump = from.columnsJump;
     to.passJump = from.passJump;
+    to.rowBatch = from.rowBatch;
 }
 
 std::int32_t deltaFromTables(const SweepTables& t, std::int32_t i1, std::int32_t i2,

@@ -34,6 +34,7 @@
 
 #include "design/incidence_matrix.hpp"
 #include "fast_sweep/bit_set.hpp"
+#include "fast_sweep/draw_bytes.hpp"
 #include "fast_sweep/lanes.hpp"
 #include "search/random_draws.hpp"
 
@@ -153,6 +154,9 @@ struct SweepTables {
     RandomJump blockJump;
     RandomJump columnsJump;
     RandomJump passJump;
+    // The rows' batch of followed draws (draw_bytes.hpp, 9): draw k of a batch
+    // is 1 + k (b + 1) steps on.
+    BatchSteps rowBatch;
 };
 
 // Fills every table from the v x b block of the matrix, with the row bounds

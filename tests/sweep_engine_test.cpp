@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -367,6 +368,151 @@ TEST(DrawPosition, ModuloWithoutDivisionIsExact) {
         }
     }
 }
+
+TEST(DrawPosition, ModuloByLaneMagicIsExactAndFitsALane) {
+    for (std::int32_t n = 1; n <= 128; ++n) {
+        const std::uint32_t magic = kLaneModulo.magic[128 - n];
+        EXPECT_LE(magic, 1u << 16) << n;
+        EXPECT_EQ(kLaneModulo.length[128 - n], static_cast<std::uint32_t>(n));
+        for (std::uint32_t x = 0; x < 32768; ++x) {
+            // The product of (M), taken in 64 bits, stays below 2^31.
+            ASSERT_LT(static_cast<std::uint64_t>(x) * magic, std::uint64_t{1} << 31)
+                << x << ", " << n;
+            ASSERT_EQ(moduloByMagic(x, n), static_cast<std::int32_t>(x % n)) << x << " mod " << n;
+        }
+    }
+}
+
+// A batch's positions are those of its draws taken one by one, from lists of
+// every length a batch is taken from, at many generator states.
+template <int W>
+VELDRIM_INLINE void expectBatchPositionsAsDrawnOneByOne() {
+    constexpr std::int32_t K = kBatchDraws<W>;
+    std::uint32_t state = 12345u;
+    for (std::int32_t round = 0; round < 64; ++round) {
+        for (std::int32_t count = K; count <= 128; ++count) {
+            std::int32_t batch[K];
+            batchPositions<W>(kColumnBatch, state, count, batch);
+            std::uint32_t one = state;
+            for (std::int32_t k = 0; k < K; ++k) {
+                ASSERT_EQ(batch[k], drawPosition(one, count - k))
+                    << "draw " << k << " from " << count << ", " << W << "-byte vectors";
+                ASSERT_EQ(batchState(kColumnBatch, k, state), one) << k;
+            }
+            state = one;
+        }
+    }
+}
+
+TEST(FollowedDraws, BatchPositionsAreThoseOfTheDrawsOneByOne) {
+    expectBatchPositionsAsDrawnOneByOne<16>();
+}
+
+// A set of `size` distinct items below `count`, chosen by a hash of `key`
+// (kept apart from the generator).
+std::vector<std::int32_t> someItems(std::int32_t count, std::int32_t size, std::uint32_t key) {
+    std::vector<std::int32_t> all(static_cast<std::size_t>(count));
+    for (std::int32_t k = 0; k < count; ++k) all[static_cast<std::size_t>(k)] = k;
+    std::vector<std::int32_t> chosen;
+    for (std::int32_t k = 0; k < size; ++k) {
+        key = key * 747796405u + 2891336453u;
+        const std::size_t at = (key >> 8) % all.size();
+        chosen.push_back(all[at]);
+        all.erase(all.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return chosen;
+}
+
+template <int W>
+bool followSet(const std::vector<std::int32_t>& items, std::int32_t count,
+               FollowedItems<W>& followed) {
+    constexpr std::int32_t kLanes = kLaneCount<W>;
+    std::uint32_t bits[128 / kLanes] = {};
+    for (const std::int32_t item : items) bits[item / kLanes] |= 1u << (item % kLanes);
+    return followItems<W>(bits, (count + kLanes - 1) / kLanes, followed);
+}
+
+bool inSet(const std::vector<std::int32_t>& items, std::int32_t item) {
+    for (const std::int32_t k : items) {
+        if (k == item) return true;
+    }
+    return false;
+}
+
+// The followed draws against the draw list itself: for every list length, one
+// to many followed items, and many generator states, the item found and the
+// generator left after its draw are the first followed item that drawFromList
+// takes and the generator after it. For rows, the list of rows with row i1
+// drawn without columns and any other row not followed by its columns' jump.
+template <int W>
+VELDRIM_INLINE void expectFollowedDrawsAsTheList() {
+    constexpr std::int32_t kLanes = kLaneCount<W>;
+    const std::int32_t sizes[] = {1, 2, 3, 5, kLanes};
+    std::uint32_t key = 99u;
+    for (std::int32_t count = 1; count <= kMaxListItems; ++count) {
+        for (const std::int32_t size : sizes) {
+            if (size > count) continue;
+            for (std::int32_t round = 0; round < 12; ++round) {
+                key = key * 69069u + 1u;
+                const std::vector<std::int32_t> items = someItems(count, size, key);
+                const std::uint32_t start = key ^ 0x9E3779B9u;
+                // The columns.
+                seedRandom(start);
+                DrawList list{};
+                fillList(count, list);
+                std::int32_t expected = -1;
+                while (!inSet(items, expected)) expected = drawFromList(list);
+                FollowedItems<W> followed;
+                ASSERT_TRUE(followSet<W>(items, count, followed));
+                std::uint32_t state = start;
+                ASSERT_EQ(drawFirstFollowed<W>(followed, count, state), expected)
+                    << count << " items, " << size << " followed, " << W << "-byte vectors";
+                ASSERT_EQ(state, randomState()) << count << " items, " << size << " followed";
+                // The rows, with b columns under each and row i1 outside the set.
+                const std::int32_t b = 1 + static_cast<std::int32_t>(key % 100u);
+                std::int32_t i1 = -1;
+                for (std::int32_t k = 0; k < count && i1 < 0; ++k) {
+                    const std::int32_t row = (k + static_cast<std::int32_t>(key >> 20)) % count;
+                    if (!inSet(items, row)) i1 = row;
+                }
+                const RandomJump columns = randomJump(b);
+                seedRandom(start);
+                fillList(count, list);
+                std::int32_t row = -1;
+                for (;;) {
+                    row = drawFromList(list);
+                    if (inSet(items, row)) break;
+                    if (row != i1) seedRandom(applyJump(columns, randomState()));
+                }
+                ASSERT_TRUE(followSet<W>(items, count, followed));
+                state = start;
+                const BatchSteps rowBatch = batchSteps(randomJump(1), randomJump(b + 1));
+                ASSERT_EQ(drawFirstFollowedRow<W>(followed, count, i1, rowBatch, columns, state),
+                          row)
+                    << count << " rows, " << size << " followed, i1 " << i1 << ", b " << b;
+                ASSERT_EQ(state, randomState()) << count << " rows, " << size << " followed";
+            }
+        }
+    }
+}
+
+TEST(FollowedDraws, FirstFollowedIsTheListsFirstDrawnAmongThem) {
+    expectFollowedDrawsAsTheList<16>();
+}
+
+#if defined(__x86_64__)
+// The same in 32-byte vectors, compiled as the AVX2 path compiles them (no
+// other path takes them), on a processor that runs it.
+__attribute__((target(VELDRIM_AVX2_TARGET))) void expectWideDrawsAsOneByOne() {
+    expectBatchPositionsAsDrawnOneByOne<32>();
+    expectFollowedDrawsAsTheList<32>();
+}
+
+TEST(FollowedDraws, WideBatchesDrawAsTheList) {
+    if (!processorRunsSweepPath(SweepPath::avx2)) GTEST_SKIP() << "this processor runs no AVX2";
+    expectWideDrawsAsOneByOne();
+}
+#endif
 
 TEST(RandomJump, EqualsThatManySteps) {
     for (std::int64_t steps : {0, 1, 2, 3, 100, 7575, 1000003}) {
