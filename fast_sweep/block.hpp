@@ -150,6 +150,7 @@ VELDRIM_INLINE bool anyRowImproves(const SweepTables& t, const Block<W, V>& bloc
     // The rows with a zero at j1, word by word, each word made where it is
     // walked: made first as a set, they cost the sweep at 30 x 40 2 % more
     // instructions.
+    VELDRIM_UNROLL_FOR_GCC
     for (std::int32_t half = 0; half < 2; ++half) {
         const WordMembers judged(among.word[half] & ~t.columnRows[j1].word[half], half * 64);
         for (const std::int32_t i2 : judged) {
@@ -167,6 +168,7 @@ template <int W, int V>
 VELDRIM_INLINE BitSet improvingRowsAmong(const SweepTables& t, const Block<W, V>& block,
                                          const BitSet& among, std::int32_t i1, std::int32_t j1) {
     BitSet found{{0, 0}};
+    VELDRIM_UNROLL_FOR_GCC
     for (std::int32_t half = 0; half < 2; ++half) {
         const WordMembers judged(among.word[half] & ~t.columnRows[j1].word[half], half * 64);
         for (const std::int32_t i2 : judged) {
