@@ -52,6 +52,9 @@ inline constexpr std::int32_t kNever = 16000;
 static_assert(kNever >= kMaxRowThreshold + kMaxWeightedSum,
               "a lane with a one in row i1 never passes, whatever the second row's weight");
 static_assert(-kNever - kZeroCellShift >= -32768, "a zero's weight plus -kNever fits in 16 bits");
+static_assert(-kNever < -(kMaxWeightedSum + kMaxDistance) && -kNever >= -kZeroCellShift,
+              "-kNever lies below -A at a zero of row i1 and at or above value at a one "
+              "(prepareBlock)");
 static_assert(kMaxWeightedSum <= 32767 && -kMaxWeightedSum - kMaxDistance >= -32768,
               "a legal lane, W - A with W <= R and A <= R + H, fits in 16 bits");
 
@@ -74,14 +77,16 @@ VELDRIM_INLINE void prepareBlock(const SweepTables& t, std::int32_t i1, std::int
         const Lanes<W> weights = loadLanes<W>(&t.cellWeight[i1][x * kLanes]);
         // At a zero of row i1 the weight is R(i1, j2) - kZeroCellShift, and value is
         // -(R + H) = -A, from -7475 to 0. At a one it is -(kZeroCellShift + R + H),
-        // down to -(16384 + 7400 + 75) = -23859, and is then set aside for kNever;
-        // in the lanes from b on, -kZeroCellShift. All within 16 bits.
+        // from -16384 down to -(16384 + 7400 + 75) = -23859; in the lanes from b
+        // on (weight and H 0), -kZeroCellShift. All within 16 bits.
         const Lanes<W> value = shift - weights - loadLanes<W>(&t.distance[j1][x * kLanes]);
-        // A zero of row i1 is a negative weight: the test of zerosOf, written as
-        // the select's own condition, which the compilers make one blend (the
-        // select on zerosOf's mask tests it once more: 0.2 % more instructions
-        // at 30 x 40).
-        block.negatedValue[x] = weights < Lanes<W>{} ? value : never;
+        // -A' is value at a zero of row i1 and -kNever at a one and from b on:
+        // the larger of value and -kNever, since -kNever lies below every
+        // zero's value (-7475 at the least) and at or above every other lane's
+        // (-kZeroCellShift at the most). One maximum, where a select on the
+        // zeros (a negative weight) took a comparison and a blend, and on SSE2,
+        // which has no blend, three logical operations besides.
+        block.negatedValue[x] = maxLanes<W>(value, never);
     }
     block.theta = t.cellWeight[i1][j1] + 2 - kZeroCellShift;
 }
@@ -150,6 +155,7 @@ VELDRIM_INLINE bool anyRowImproves(const SweepTables& t, const Block<W, V>& bloc
     // The rows with a zero at j1, word by word, each word made where it is
     // walked: made first as a set, they cost the sweep at 30 x 40 2 % more
     // instructions.
+    VELDRIM_UNROLL_FOR_GCC
     for (std::int32_t half = 0; half < 2; ++half) {
         const WordMembers judged(among.word[half] & ~t.columnRows[j1].word[half], half * 64);
         for (const std::int32_t i2 : judged) {
@@ -167,6 +173,7 @@ template <int W, int V>
 VELDRIM_INLINE BitSet improvingRowsAmong(const SweepTables& t, const Block<W, V>& block,
                                          const BitSet& among, std::int32_t i1, std::int32_t j1) {
     BitSet found{{0, 0}};
+    VELDRIM_UNROLL_FOR_GCC
     for (std::int32_t half = 0; half < 2; ++half) {
         const WordMembers judged(among.word[half] & ~t.columnRows[j1].word[half], half * 64);
         for (const std::int32_t i2 : judged) {

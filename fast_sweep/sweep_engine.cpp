@@ -316,10 +316,16 @@ struct PassState {
 // a pass starts: firstImproving, idle and firstImprovingRows set, nothing moved.
 // On the shapes that keep row bounds, a block judged without a move has the
 // weights laid out by columns for the blocks after it.
+//
+// The blocks it judges are row i1's ones in column order, and it stops at the
+// first that holds a move, so the blocks it judged without one, `idle`, are
+// exactly row i1's ones in the columns below firstImproving (all of them when
+// none holds a move): the set is made once, where the pre-scan ends, and not a
+// bit at each block (which GCC kept in memory).
 template <int W, int V>
 VELDRIM_INLINE PassState preScan(const SweepTables& t, ColumnWeights& columns, std::int32_t v,
                                  std::int32_t b, std::int32_t i1) {
-    PassState pass{-1, BitSet{{0, 0}}, BitSet{{0, 0}}, false, false};
+    PassState pass{-1, t.rowColumns[i1], BitSet{{0, 0}}, false, false};
     // The columns of row i1's ones, word by word (by the word's index: a walk
     // over wordsOf costs this loop more; see doc/performance.md).
     for (std::int32_t half = 0; half < 2; ++half) {
@@ -331,6 +337,7 @@ VELDRIM_INLINE PassState preScan(const SweepTables& t, ColumnWeights& columns, s
                     improvingRows<W, V>(t, block, weightsOfColumn(t, columns, j1, v), v, i1, j1);
                 if (anyBit(pass.firstImprovingRows)) {
                     pass.firstImproving = j1;
+                    pass.idle = pass.idle & firstIndices(j1);
                     return pass;
                 }
                 // A pass whose first block holds no move mostly judges all its
@@ -338,9 +345,9 @@ VELDRIM_INLINE PassState preScan(const SweepTables& t, ColumnWeights& columns, s
                 if (!columns.current) transposeWeights(t, v, b, columns);
             } else if (blockImproves<W, V>(t, block, v, i1, j1)) {
                 pass.firstImproving = j1;
+                pass.idle = pass.idle & firstIndices(j1);
                 return pass;
             }
-            flipBit(pass.idle, j1);
         }
     }
     return pass;

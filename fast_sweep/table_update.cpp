@@ -169,6 +169,7 @@ VELDRIM_INLINE void shiftRows(SweepTables& t, const BitSet& rows, std::int32_t i
     constexpr std::int32_t kLanes = kLaneCount<W>;
     std::int16_t* lambda1 = t.concurrence[i1];
     std::int16_t* lambda2 = t.concurrence[i2];
+    VELDRIM_UNROLL_FOR_GCC
     for (const WordMembers& word : wordsOf(rows)) {
         for (const std::int32_t k : word) {
             std::int16_t* wk = t.cellWeight[k];
@@ -196,6 +197,7 @@ VELDRIM_INLINE void keepRows(SweepTables& t, const BitSet& rows, std::int32_t i1
                              std::int32_t j1, std::int32_t j2) {
     const std::int16_t* lambda1 = t.concurrence[i1];
     const std::int16_t* lambda2 = t.concurrence[i2];
+    VELDRIM_UNROLL_FOR_GCC
     for (const WordMembers& word : wordsOf(rows)) {
         for (const std::int32_t k : word) {
             std::int16_t* wk = t.cellWeight[k];
@@ -231,6 +233,7 @@ VELDRIM_INLINE void mirrorDistances(SweepTables& t, std::int32_t i1, std::int32_
     const std::int16_t* d1 = t.distance[j1];
     const std::int16_t* d2 = t.distance[j2];
     const BitSet changed = withoutBit(withoutBit(t.rowColumns[i1] ^ t.rowColumns[i2], j1), j2);
+    VELDRIM_UNROLL_FOR_GCC
     for (const WordMembers& word : wordsOf(changed)) {
         for (const std::int32_t j : word) {
             const std::int16_t h1 = d1[j];
