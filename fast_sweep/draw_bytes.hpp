@@ -194,12 +194,7 @@ VELDRIM_INLINE bool followItems(const std::uint32_t* bits, std::int32_t vectors,
 
 // Unsigned 32-bit lanes, as many as W bytes hold: the draws of one batch (K).
 template <int W>
-struct WordVector {
-    typedef std::uint32_t type __attribute__((vector_size(W)));
-};
-
-template <int W>
-using Words = typename WordVector<W>::type;
+using Words = typename VectorOf<std::uint32_t, W>::type;
 
 // The draws of one batch: one per 32-bit lane.
 template <int W>

@@ -56,13 +56,14 @@ VELDRIM_INLINE std::int32_t countBits(std::uint64_t w) {
     return __builtin_popcountll(w);
 }
 
-template <int Bytes>
-struct LaneVector {
-    typedef std::int16_t type __attribute__((vector_size(Bytes)));
+// A vector of Bytes bytes of T, in the compilers' vector extension.
+template <typename T, int Bytes>
+struct VectorOf {
+    typedef T type __attribute__((vector_size(Bytes)));
 };
 
 template <int Bytes>
-using Lanes = typename LaneVector<Bytes>::type;
+using Lanes = typename VectorOf<std::int16_t, Bytes>::type;
 
 // The number of 16-bit lanes in a vector of the given width.
 template <int Bytes>
