@@ -202,17 +202,12 @@ inline constexpr std::int32_t kBatchDraws = W / 4;
 
 template <int W>
 VELDRIM_INLINE Words<W> loadWords(const std::uint32_t* p) {
-    Words<W> x;
-    std::memcpy(&x, p, sizeof x);
-    return x;
+    return loadVector<std::uint32_t, W>(p);
 }
 
-// The value in every lane, through an array, as splatLanes does.
 template <int W>
 VELDRIM_INLINE Words<W> splatWords(std::uint32_t x) {
-    std::uint32_t words[kBatchDraws<W>];
-    for (std::int32_t l = 0; l < kBatchDraws<W>; ++l) words[l] = x;
-    return loadWords<W>(words);
+    return splatVector<std::uint32_t, W>(x);
 }
 
 // The maps g_0 .. g_7 of (K): lane k is the generator after draw k of a batch,

@@ -6,6 +6,7 @@
 // Lanes<32> holds sixteen lanes in 32 bytes, one AVX2 register, and is used only
 // by code compiled for AVX2. Everything else is written once, for either width.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -75,11 +76,25 @@ constexpr std::int32_t vectorsFor(std::int32_t b) {
     return (b + kLaneCount<Bytes> - 1) / kLaneCount<Bytes>;
 }
 
-template <int Bytes>
-VELDRIM_INLINE Lanes<Bytes> loadLanes(const std::int16_t* p) {
-    Lanes<Bytes> x;
+// A vector of Bytes bytes of T read from memory at any alignment.
+template <typename T, int Bytes>
+VELDRIM_INLINE typename VectorOf<T, Bytes>::type loadVector(const T* p) {
+    typename VectorOf<T, Bytes>::type x;
     std::memcpy(&x, p, sizeof x);
     return x;
+}
+
+// The value in every element, written into an array and loaded (see splatLanes).
+template <typename T, int Bytes>
+VELDRIM_INLINE typename VectorOf<T, Bytes>::type splatVector(T x) {
+    T elements[Bytes / sizeof(T)];
+    for (std::size_t l = 0; l < Bytes / sizeof(T); ++l) elements[l] = x;
+    return loadVector<T, Bytes>(elements);
+}
+
+template <int Bytes>
+VELDRIM_INLINE Lanes<Bytes> loadLanes(const std::int16_t* p) {
+    return loadVector<std::int16_t, Bytes>(p);
 }
 
 template <int Bytes>
@@ -93,9 +108,7 @@ VELDRIM_INLINE void storeLanes(std::int16_t* p, Lanes<Bytes> x) {
 // compiled for AVX2; as a shuffle of lane 0, to four instructions.)
 template <int Bytes>
 VELDRIM_INLINE Lanes<Bytes> splatLanes(std::int32_t x) {
-    std::int16_t lanes[kLaneCount<Bytes>];
-    for (std::int32_t l = 0; l < kLaneCount<Bytes>; ++l) lanes[l] = static_cast<std::int16_t>(x);
-    return loadLanes<Bytes>(lanes);
+    return splatVector<std::int16_t, Bytes>(static_cast<std::int16_t>(x));
 }
 
 // The larger of the two, lane by lane: one maximum instruction.
