@@ -54,9 +54,9 @@
 //    past U where the row has no one in the class; no lane that can pass
 //    holds it.) Where every column holds the same number of ones, class 1
 //    has no column and B(1) = -kNever, so that U(1, k) + B(1) <= 7400 - 16000
-//    < -7602, below every limit whatever U(1, k) is: tightening then sets
-//    U(1, k) to -kZeroCellShift, the tight bound of a class without a column,
-//    without walking the row for it. A pass whose bounds were loosened
+//    < -7602, below every limit whatever U(1, k) is: tightening then leaves
+//    U(1, k) at -kZeroCellShift, the tight bound of a class without a column,
+//    and takes no maxima for it. A pass whose bounds were loosened
 //    starts by tightening them (tightenRowBoundsWith), so that loosening never
 //    builds up. A move on a shape that keeps no bounds leaves them as they
 //    were and marks them loose all the same, so that a sweep on another path,
@@ -110,21 +110,6 @@ template <int W>
 VELDRIM_INLINE void tightenRowBoundsWith(SweepTables& t, std::int32_t v, std::int32_t b) {
     constexpr std::int32_t kLanes = kLaneCount<W>;
     const Lanes<W> fill = splatLanes<W>(-kZeroCellShift);
-    if (!t.twoClasses) {
-        // Class 0 holds every column: its bound is the row's largest weight.
-        for (std::int32_t k = 0; k < v; ++k) {
-            Lanes<W> largest = fill;
-            for (std::int32_t x = 0; x * kLanes < b; ++x) {
-                largest =
-                    maxLanes<W>(largest, minLanes<W>(loadLanes<W>(&t.cellWeight[k][x * kLanes]),
-                                                     loadLanes<W>(&t.classCeiling[0][x * kLanes])));
-            }
-            t.rowBound[0][k] = static_cast<std::int16_t>(largestLane(largest));
-            t.rowBound[1][k] = static_cast<std::int16_t>(-kZeroCellShift);
-        }
-        t.rowBoundsLoose = false;
-        return;
-    }
     for (std::int32_t k = 0; k < v; ++k) {
         Lanes<W> largest0 = fill;
         Lanes<W> largest1 = fill;
@@ -132,8 +117,12 @@ VELDRIM_INLINE void tightenRowBoundsWith(SweepTables& t, std::int32_t v, std::in
             const Lanes<W> weights = loadLanes<W>(&t.cellWeight[k][x * kLanes]);
             largest0 = maxLanes<W>(
                 largest0, minLanes<W>(weights, loadLanes<W>(&t.classCeiling[0][x * kLanes])));
-            largest1 = maxLanes<W>(
-                largest1, minLanes<W>(weights, loadLanes<W>(&t.classCeiling[1][x * kLanes])));
+            // Class 1 has no column where every column holds the same number of
+            // ones: its bound then stays at the start, -kZeroCellShift.
+            if (t.twoClasses) {
+                largest1 = maxLanes<W>(
+                    largest1, minLanes<W>(weights, loadLanes<W>(&t.classCeiling[1][x * kLanes])));
+            }
         }
         t.rowBound[0][k] = static_cast<std::int16_t>(largestLane(largest0));
         t.rowBound[1][k] = static_cast<std::int16_t>(largestLane(largest1));

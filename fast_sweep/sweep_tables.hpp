@@ -126,8 +126,8 @@ struct SweepTables {
     // (the class's maxima in row_bounds.hpp).
     alignas(64) std::int16_t classCeiling[2][kTableLanes];
     // Whether class 1 has columns: not where every column holds the same number
-    // of ones (b divides u), where tightening sets the bounds of class 1 without
-    // walking the rows for them (row_bounds.hpp, 8).
+    // of ones (b divides u), where tightening takes no maxima for class 1
+    // (row_bounds.hpp, 8).
     bool twoClasses;
     // rowBound[c][k], U(c, k) of (B) (row_bounds.hpp, 8): tight, it is the
     // largest cellWeight of row k over the columns of class c, zeros included,
