@@ -129,11 +129,19 @@ AnswerRead readAnswer(std::FILE* in, std::int32_t& value, int& lastChar, ReadSta
 }
 
 AnswersEnd askAnswers(std::FILE* in, std::FILE* out, Answers& answers, StreamCauses& causes) {
-    AnswersEnd end = ask(in, out, "Number of rows? v=", 2, kMaxRows, "v must be from 2 to 75.\n",
-                         answers.v, causes, ReadStart::startOfInput);
+    // Each message is the longest of its kind with room to spare: "b must be from "
+    // and two numbers of at most 11 characters each.
+    char rowsMessage[48];
+    std::snprintf(rowsMessage, sizeof rowsMessage, "v must be from %d to %d.\n", kMinRows,
+                  kMaxRows);
+    AnswersEnd end = ask(in, out, "Number of rows? v=", kMinRows, kMaxRows, rowsMessage, answers.v,
+                         causes, ReadStart::startOfInput);
     if (end != AnswersEnd::allGiven) return end;
-    end = ask(in, out, "Number of columns? b=", 1, kMaxColumns, "b must be from 1 to 100.\n",
-              answers.b, causes);
+    char columnsMessage[48];
+    std::snprintf(columnsMessage, sizeof columnsMessage, "b must be from %d to %d.\n", kMinColumns,
+                  kMaxColumns);
+    end = ask(in, out, "Number of columns? b=", kMinColumns, kMaxColumns, columnsMessage, answers.b,
+              causes);
     if (end != AnswersEnd::allGiven) return end;
     const std::int32_t cells = answers.v * answers.b;
     char onesMessage[48];

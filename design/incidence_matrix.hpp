@@ -4,7 +4,12 @@
 
 namespace veldrim {
 
+// The limits of the data model, written here alone: 2 <= v <= kMaxRows,
+// 1 <= b <= kMaxColumns, 0 <= u <= v * b. Every check of an answer, a report or
+// a caller's sizes takes them from here.
+inline constexpr std::int32_t kMinRows = 2;
 inline constexpr std::int32_t kMaxRows = 75;
+inline constexpr std::int32_t kMinColumns = 1;
 inline constexpr std::int32_t kMaxColumns = 100;
 
 // A 0/1 matrix in fixed storage. Only the top-left v x b block is in use; cells

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "design/version.hpp"
 #include "support/capture.hpp"
 #include "support/session.hpp"
 
@@ -57,7 +58,7 @@ TEST(ReportCommand, CommandLine) {
     const CommandCase cases[] = {
         {"help", {"--help"}, 0, "Usage: veldrim-report [options] [FILE...]\n", ""},
         {"short help", {"-h"}, 0, "Usage: veldrim-report [options] [FILE...]\n", ""},
-        {"version", {"--version"}, 0, "veldrim-report 1.0\n", ""},
+        {"version", {"--version"}, 0, "veldrim-report ", ""},
         {"an unknown option",
          {"--frob"},
          2,
@@ -98,6 +99,13 @@ TEST(ReportCommand, CommandLine) {
         EXPECT_TRUE(std::string(c.err).empty() ? o.err.empty() : startsWith(o.err, c.err))
             << c.name << ": " << o.err;
     }
+}
+
+// --version prints the project's one version, exactly.
+TEST(ReportCommand, Version) {
+    const Outcome o = commandOn({"--version"}, "");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "veldrim-report " + std::string(kVersion) + "\n");
 }
 
 // The exit status and where the verdict goes, for a report that holds, one that

@@ -29,8 +29,6 @@ const char* const kUsage =
     "Exit status: 0 every report holds; 1 a report does not hold; 2 a file could not be\n"
     "read as a run's output, or the command line is wrong.\n";
 
-const char* const kVersion = "veldrim-report 1.0\n";
-
 namespace {
 
 bool is(const char* arg, const char* a, const char* b) {

@@ -41,7 +41,4 @@ CommandLine readCommandLine(int argc, char** argv, Options& options,
 // The usage text of -h and --help.
 extern const char* const kUsage;
 
-// The line of --version.
-extern const char* const kVersion;
-
 }  // namespace veldrim::report

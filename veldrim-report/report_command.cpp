@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "design/version.hpp"
 #include "veldrim-report/command_line.hpp"
 #include "veldrim-report/design_figures.hpp"
 #include "veldrim-report/design_forms.hpp"
@@ -119,7 +120,7 @@ int runReportCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::
             std::fputs(kUsage, out);
             return std::fflush(out) == 0 ? 0 : 2;
         case CommandLine::version:
-            std::fputs(kVersion, out);
+            std::fprintf(out, "veldrim-report %s\n", veldrim::kVersion);
             return std::fflush(out) == 0 ? 0 : 2;
         case CommandLine::usageError:
             std::fprintf(err, "veldrim-report: %s\nTry 'veldrim-report --help' for more.\n",

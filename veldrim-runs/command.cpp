@@ -14,13 +14,10 @@
 #include <set>
 #include <thread>
 
+#include "design/version.hpp"
 #include "veldrim-runs/batch.hpp"
 #include "veldrim-runs/options.hpp"
 #include "veldrim-runs/summary.hpp"
-
-#ifndef VELDRIM_RUNS_VERSION
-#define VELDRIM_RUNS_VERSION "unknown"
-#endif
 
 namespace veldrim::runs {
 
@@ -181,7 +178,7 @@ int runCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         return std::fflush(out) == 0 ? 0 : 1;
     }
     if (parsed.action == Action::showVersion) {
-        std::fputs("veldrim-runs " VELDRIM_RUNS_VERSION "\n", out);
+        std::fprintf(out, "veldrim-runs %s\n", kVersion);
         return std::fflush(out) == 0 ? 0 : 1;
     }
 
