@@ -100,8 +100,8 @@ case "$case_name" in
     "$runs" -n 2 -j 2 -t 1 -o out 25 50 200 1000000000 >table 2>status
     check_outputs_whole out 2
     [ "$(endings out | sort -u)" = "time limit" ] || fail "endings: $(endings out | tr '\n' ,)"
-    tail -n +2 out/summary.tsv | awk -F '\t' '$7 < 1 || $7 > 15 { exit 1 }' ||
-      fail "seconds outside the limit: $(cut -f 7 out/summary.tsv | tr '\n' ' ')"
+    tail -n +2 out/summary.tsv | awk -F '\t' '$8 < 1 || $8 > 15 { exit 1 }' ||
+      fail "seconds outside the limit: $(cut -f 8 out/summary.tsv | tr '\n' ' ')"
     grep -q 'veldrim: interrupted: the search stopped after sweep' "out/seed-$(sed -n 2p out/summary.tsv | cut -f 1).err" ||
       fail "no interrupt line"
     check_repeat out table
@@ -199,7 +199,7 @@ case "$case_name" in
     [ "$status" -eq 1 ] || fail "status $status on a full disk"
     grep -qxF "veldrim-runs: mnt/out/seed-5.txt: the search of seed 5 could not write it whole: No space left on device" status ||
       fail "no message for the search: $(cat status)"
-    grep -qE "^ +5  local +output not written " table || fail "table: $(cat table)"
+    grep -qE "^ +5 local +output not written " table || fail "table: $(cat table)"
     ! grep -q "parallel.log" status || fail "GNU parallel's log named for a full disk: $(cat status)"
     if [ -e mnt/out/summary.tsv ]; then
       [ "$(endings mnt/out | sort -u)" = "output not written: No space left on device" ] ||

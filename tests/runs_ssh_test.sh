@@ -112,7 +112,7 @@ status=0
 PARALLEL_SSH=$work/ssh "$runs" -n 4 -j 2 -t 2 -S : -S veldrim-test -S veldrim-down \
   -o out 25 50 200 1000000000 >table 2>status || status=$?
 [ "$status" -eq 0 ] || fail "status $status: $(cat table status out/parallel.log)"
-grep -qxP '\tveldrim-down\tunreachable\t\t\t\t' out/summary.tsv ||
+grep -qxP '\tveldrim-down\tunreachable\t\t\t\t\t' out/summary.tsv ||
   fail "the login that cannot be reached is not named: $(cat out/summary.tsv)"
 sed -i '/\tunreachable\t/d' out/summary.tsv
 [ "$(tail -n +2 out/summary.tsv | wc -l)" -eq 4 ] || fail "summary: $(cat out/summary.tsv)"
