@@ -135,6 +135,145 @@ case "$case_name" in
     [ -s out/best.txt ] || fail "no best.txt"
     check_repeat out table
     ;;
+  ending_*)
+    # Every way a batch can be ended, by a signal to the command or to its process
+    # group (the command leads a group of its own, as in an interactive shell),
+    # by timeout(1), or by a second signal: the status is 128 + the signal, every
+    # running search was stopped as Ctrl-C stops one and reported (a second signal
+    # ends them at once), the summary is written, and no process is left in any
+    # group of the batch (the command's, GNU parallel's, each job's).
+    how=${case_name#ending_}
+    row=$(grep "^$how|" <<'TABLE'
+int|INT|command|130|interrupted
+term|TERM|command|143|interrupted by SIGTERM
+hup|HUP|command|129|interrupted by SIGHUP
+quit|QUIT|command|131|interrupted by SIGQUIT
+int_group|INT|group|130|interrupted
+term_group|TERM|group|143|interrupted by SIGTERM
+hup_group|HUP|group|129|interrupted by SIGHUP
+quit_group|QUIT|group|131|interrupted by SIGQUIT
+timeout|TERM|timeout|124|interrupted by SIGTERM
+second|INT|second|130|killed
+TABLE
+)
+    [ -n "$row" ] || fail "no such ending"
+    IFS='|' read -r _ signal target expected ending <<<"$row"
+    if [ "$target" = timeout ]; then
+      # timeout sends its signal to the command, then to the command's group.
+      timeout 3 "$runs" -n 3 -j 3 -o out 25 50 200 1000000000 >table 2>status &
+    else
+      setsid "$runs" -n 3 -j 3 -o out 25 50 200 1000000000 >table 2>status &
+    fi
+    pid=$!
+    await_progress out 3 || fail "the searches did not start"
+    command_pid=$pid
+    [ "$target" = timeout ] && command_pid=$(pgrep -P "$pid")
+    batch=$(batch_of out)
+    [ -n "$batch" ] && [ -n "$command_pid" ] || fail "no batch seen"
+    groups=$(batch_groups "$batch" "$(ps -o pgid= -p "$command_pid" | tr -d ' ')")
+    [ "$(wc -l <<<"$groups")" -ge 5 ] || fail "the groups of the batch: $groups"
+    case "$target" in
+      command) kill -s "$signal" "$pid" ;;
+      group) kill -s "$signal" -- "-$pid" ;;
+      second)
+        # The programs held stopped (SIGSTOP): the first signal's stops cannot end
+        # them, and the batch waits until the second signal ends it at once.
+        for p in $(descendants "$pid"); do
+          [ "$(cat "/proc/$p/comm" 2>/dev/null)" = veldrim ] && kill -STOP "$p"
+        done
+        kill -s "$signal" "$pid"
+        sleep 1
+        kill -0 "$pid" || fail "the batch ended on the first signal with its programs held"
+        kill -s TERM "$pid"
+        ;;
+    esac
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq "$expected" ] || fail "status $status, not $expected: $(cat status)"
+    left=$(left_in_groups "$groups")
+    [ -z "$left" ] || fail "left running: $left"
+    [ "$(tail -n +2 out/summary.tsv | wc -l)" -eq 3 ] || fail "summary: $(cat out/summary.tsv)"
+    [ "$(endings out | sort -u)" = "$ending" ] || fail "endings: $(endings out | tr '\n' ,)"
+    if [ "$target" = second ]; then
+      grep -qxF "no search came to its report; the outputs are in out" table || fail "$(cat table)"
+    else
+      check_outputs_whole out 3
+      check_repeat out table
+    fi
+    ;;
+  ranking)
+    # Under a time limit the searches that ran fewest sweeps are the slowest, not
+    # the best: seeds 2, 3 and 4 of 25, 50, 200 all come down to bestQ 9, at sweeps
+    # 16633, 35604 and 2802, and stay there until sweep 289310 at least (some 5 s). The best is the
+    # one that reached it first, and the status line names it too.
+    "$runs" --seeds 2,3,4 -j 3 -t 2.5 -o out 25 50 200 1000000000 >table 2>status
+    check_outputs_whole out 3
+    # The sweep at which each bestQ was reached, read plainly from each output.
+    for seed in 2 3 4; do
+      reached=$(awk -F '[=,]' '/^it=/ { if (best == "" || $10 + 0 < best) { best = $10 + 0; at = $2 + 0 } }
+        END { print at }' "out/seed-$seed.txt")
+      [ "$(grep -P "^$seed\t" out/summary.tsv | cut -f 6)" = "$reached" ] ||
+        fail "seed $seed reached its bestQ at sweep $reached: $(cat out/summary.tsv)"
+    done
+    [ "$(tail -n +2 out/summary.tsv | cut -f 5 | sort -u)" = 9 ] || fail "bestQ: $(cat out/summary.tsv)"
+    [ "$(tail -n +2 out/summary.tsv | cut -f 1 | tr '\n' ,)" = "4,2,3," ] || fail "ranking: $(cat out/summary.tsv)"
+    cmp out/best.txt out/seed-4.txt || fail "best.txt is not seed 4's output"
+    tail -n 1 status | grep -q '; best Q 9 (Q\* 0) seed 4; ' || fail "status line: $(tail -n 1 status)"
+    check_repeat out table
+    ;;
+  out_names)
+    # --out is a folder name and nothing more: each name below gives a folder of
+    # exactly that name, whole, and nothing else here.
+    names=("with blank" "it's" 'quo"ted' '$HOME' '$(touch made)' '`touch made`' 'semi;colon'
+      $'line\nend' 'br{1}ace' '{}' '{#}' '{%}' '{= $_="x" =}' '{.}' '-dash' 'tab\there' "a\\b")
+    for name in "${names[@]}"; do
+      status=0
+      "$runs" --seeds 4 -o "$name" 5 3 9 3 >table 2>status || status=$?
+      [ "$status" -eq 0 ] || fail "--out '$name': status $status: $(cat status)"
+      [ -d "./$name" ] || fail "--out '$name': no such folder: $(ls)"
+      [ "$(cd "./$name" && ls | tr '\n' ' ')" = "best.txt parallel.log seed-4.err seed-4.txt summary.tsv " ] ||
+        fail "--out '$name' holds $(ls "./$name")"
+      cmp "./$name/best.txt" "./$name/seed-4.txt" || fail "--out '$name': best.txt"
+      grep -qF "in $name/best.txt" table || fail "--out '$name': table $(cat table)"
+      # Entries counted one byte each: a name may hold a line end.
+      [ "$(find . -mindepth 1 -maxdepth 1 -printf x | wc -c)" -eq 3 ] || fail "--out '$name' left $(ls -A)"
+      rm -rf "./$name"
+    done
+    ;;
+  default_folders_together)
+    # Batches of one design started in the same second: each has a folder of its
+    # own and all finish, one after another and two at once.
+    for i in 1 2 3; do
+      "$runs" -n 2 7 7 21 10 >"table$i" 2>"status$i" || fail "batch $i: $(cat "status$i")"
+    done
+    "$runs" -n 2 7 7 21 10 >table4 2>status4 &
+    first=$!
+    "$runs" -n 2 7 7 21 10 >table5 2>status5 || fail "batch 5: $(cat status5)"
+    wait "$first" || fail "batch 4: $(cat status4)"
+    dirs=(veldrim-runs-7-7-21-*)
+    [ "${#dirs[@]}" -eq 5 ] || fail "folders: ${dirs[*]}"
+    for dir in "${dirs[@]}"; do check_outputs_whole "$dir" 2; done
+    ;;
+  at_most_one_here)
+    # -S 1/: runs one search at a time on this machine, whatever -n and the
+    # processors; the status line (one a change when redirected) shows it.
+    "$runs" -S 1/: --seeds 1-3 -t 0.5 -o out 25 50 200 1000000000 >table 2>status
+    check_outputs_whole out 3
+    most=$(sed -n 's/.* done, \([0-9]*\) running.*/\1/p' status | sort -n | tail -n 1)
+    [ "$most" -eq 1 ] || fail "$most at once: $(cat status)"
+    ;;
+  two_processors)
+    # Under taskset -c 0-1 the defaults are 2 searches in the batch, 2 at once.
+    command -v taskset >/dev/null || { echo "SKIP: no taskset here"; exit 77; }
+    [ "$(nproc --all)" -ge 2 ] || { echo "SKIP: one processor"; exit 77; }
+    taskset -c 0-1 "$runs" -t 1 -o out 25 50 200 1000000000 >table 2>status
+    check_outputs_whole out 2
+    grep -q ' 0 done, 2 running, 0 left' status || fail "not 2 at once: $(cat status)"
+    taskset -c 0-1 "$runs" -n 5 -t 0.5 -o five 25 50 200 1000000000 >table 2>status
+    check_outputs_whole five 5
+    most=$(sed -n 's/.* done, \([0-9]*\) running.*/\1/p' status | sort -n | tail -n 1)
+    [ "$most" -eq 2 ] || fail "$most at once: $(cat status)"
+    ;;
   crash)
     # One search killed by a signal is a row with it; the other goes on to its limit.
     # SIGABRT, as a failed assertion raises it: the sanitized build's runtime turns

@@ -278,13 +278,24 @@ void scanSearch(Batch& b, std::size_t i, Clock::time_point now, bool final) {
 }
 
 // Reads the outputs of the searches that have ended (whole) and of those that
-// run (their ends), and counts where the batch stands.
-BatchProgress scanSearches(Batch& b, Clock::time_point now) {
-    BatchProgress progress;
-    std::optional<std::int32_t> bestReached;
+// run (their ends); the bound met stops the batch.
+void scanSearches(Batch& b, Clock::time_point now) {
     for (std::size_t i = 0; i < b.watches.size(); ++i) {
         Watch& w = b.watches[i];
         if (!w.log || !w.out.complete) scanSearch(b, i, now, w.log.has_value());
+        if (w.log && w.out.optimal && !b.plan.options.all && b.batchStop == StopReason::none) {
+            b.batchStop = StopReason::bound;
+            if (!b.parallelEnded) kill(b.parallel, SIGHUP);  // parallel starts no new job
+        }
+    }
+}
+
+// Where the batch stands, from the marks and the job log as last read.
+BatchProgress progressOf(const Batch& b, Clock::time_point now) {
+    BatchProgress progress;
+    std::optional<std::int32_t> bestReached;
+    for (std::size_t i = 0; i < b.watches.size(); ++i) {
+        const Watch& w = b.watches[i];
         if (w.log) {
             ++progress.done;
         } else if (w.marks.started) {
@@ -301,11 +312,8 @@ BatchProgress scanSearches(Batch& b, Clock::time_point now) {
             progress.bestSeed = seed;
             progress.qStar = w.out.qStar;
         }
-        if (w.log && w.out.optimal && !b.plan.options.all && b.batchStop == StopReason::none) {
-            b.batchStop = StopReason::bound;
-            if (!b.parallelEnded) kill(b.parallel, SIGHUP);  // parallel starts no new job
-        }
     }
+    progress.seconds = std::chrono::duration<double>(now - b.started).count();
     return progress;
 }
 
@@ -473,18 +481,16 @@ BatchResult runBatch(const BatchPlan& plan, std::FILE* statusStream) {
         const auto now = Clock::now();
         takeSignals(b);
         if (b.atOnce) break;
-        // The marks before the job log: a search that has started after another
-        // ended is then never counted as running beside it, since parallel logs
-        // the end before it starts the next job.
-        BatchProgress progress = scanSearches(b, now);
+        // The marks before the job log: parallel logs a job's end before it starts
+        // the next one, so a search whose start mark is read has the end of the one
+        // it followed in the log read after it, and the two never count as running
+        // side by side.
+        scanSearches(b, now);
         if (b.jobLog >= 0) readJobLog(b);
         sendStops(b, now);
-        progress.seconds = std::chrono::duration<double>(now - b.started).count();
-        if (b.parallelEnded) {
-            // The last scan, when every output is final and the job log whole.
-            progress = scanSearches(b, now);
-            progress.seconds = std::chrono::duration<double>(now - b.started).count();
-        }
+        // The last poll, once parallel has ended: every output final, the log whole.
+        if (b.parallelEnded) scanSearches(b, now);
+        const BatchProgress progress = progressOf(b, now);
         showStatus(b, progress, statusStream);
         if (b.parallelEnded) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -14,9 +14,10 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <thread>
+
+#include "console/text_lines.hpp"
 
 extern char** environ;
 
@@ -38,12 +39,25 @@ std::vector<pid_t> processIds() {
     return ids;
 }
 
+// A file of /proc/PID, read with read(2): a process may end while it is read,
+// and the read then fails (ESRCH), which leaves the text read so far.
+std::string procFile(pid_t id, const char* name) {
+    const std::string path = "/proc/" + std::to_string(id) + "/" + name;
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
+}
+
 // The parent and the process group of a process, from /proc/PID/stat: "PID
 // (NAME) STATE PPID PGRP ...", where NAME may hold blanks and parentheses, so
 // the fields are counted from its last ')'.
 bool parentAndGroup(pid_t id, pid_t& parent, pid_t& group) {
-    std::ifstream in("/proc/" + std::to_string(id) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string stat = procFile(id, "stat");
     const auto close = stat.rfind(')');
     if (close == std::string::npos) return false;
     char state = 0;
@@ -57,10 +71,9 @@ bool parentAndGroup(pid_t id, pid_t& parent, pid_t& group) {
 }
 
 std::vector<std::string> wordsOfProcess(pid_t id) {
-    std::ifstream in("/proc/" + std::to_string(id) + "/cmdline", std::ios::binary);
+    const std::string text = procFile(id, "cmdline");
     std::vector<std::string> words;
-    std::string word;
-    while (std::getline(in, word, '\0')) words.push_back(word);
+    for (const auto word : linesOf(text, std::string_view("\0", 1))) words.emplace_back(word);
     return words;
 }
 
