@@ -139,4 +139,81 @@ for seed in $(tail -n +2 interrupted/summary.tsv | cut -f 1); do
   [ "$(tail -n 1 "interrupted/seed-$seed.txt")" = "Press any key to exit" ] ||
     fail "the output of seed $seed is not whole after Ctrl-C"
 done
+
+# SIGTERM to the command's process group, over both machines: every search is
+# stopped where it runs and reports, status 143, and no process is left in any
+# group of the batch, here or on the other side of the login.
+PARALLEL_SSH=$work/ssh setsid "$runs" -n 4 -j 2 -S : -S veldrim-test -o term 25 50 200 1000000000 \
+  >table 2>status &
+pid=$!
+await_progress term 4 || fail "the searches did not start: $(cat status)"
+groups=$(batch_groups "$(batch_of term)" "$pid")
+kill -TERM -- "-$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 143 ] || fail "status $status after SIGTERM: $(cat table status)"
+[ "$(tail -n +2 term/summary.tsv | cut -f 2,3 | sort -u | tr '\t\n' ' ,')" = \
+  "local interrupted by SIGTERM,veldrim-test interrupted by SIGTERM," ] ||
+  fail "after SIGTERM: $(cat term/summary.tsv)"
+for seed in $(tail -n +2 term/summary.tsv | cut -f 1); do
+  [ "$(tail -n 1 "term/seed-$seed.txt")" = "Press any key to exit" ] ||
+    fail "the output of seed $seed is not whole after SIGTERM"
+done
+left=$(left_in_groups "$groups")
+[ -z "$left" ] || fail "left running after SIGTERM: $left"
+
+# A second signal ends the batch at once, the programs held stopped so that the
+# first one's stops cannot end them: here every process is killed, there GNU
+# parallel's worker ends the job once its connection is gone (within seconds).
+PARALLEL_SSH=$work/ssh setsid "$runs" -n 4 -j 2 -S : -S veldrim-test -o second 25 50 200 1000000000 \
+  >table 2>status &
+pid=$!
+await_progress second 4 || fail "the searches did not start: $(cat status)"
+groups=$(batch_groups "$(batch_of second)" "$pid")
+ps -A -o pid=,pgid=,comm= | awk 'NR == FNR { wanted[$1]; next } ($2 in wanted) && $3 == "veldrim" { print $1 }' \
+  <(printf '%s\n' "$groups") - | xargs -r kill -STOP
+kill -INT "$pid"
+sleep 1
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 130 ] || fail "status $status after a second signal: $(cat table status)"
+# Killed with GNU parallel, or by the batch's SIGKILL there, which parallel saw.
+[ -z "$(tail -n +2 second/summary.tsv | cut -f 3 | grep -vx -e killed -e 'signal SIGKILL')" ] ||
+  fail "after a second signal: $(cat second/summary.tsv)"
+for _ in $(seq 100); do
+  left=$(left_in_groups "$groups")
+  [ -z "$left" ] && break
+  sleep 0.1
+done
+[ -z "$left" ] || fail "left running 10 s after a second signal: $left"
+
+# A veldrim on the other side that writes the job's marks itself, each with a
+# command in it: nothing of it is run here (no marker file is made), and each row
+# says that its marks are not its job's.
+mkdir -p hostile alone
+cp "$runs" alone/veldrim-runs
+cat >hostile/veldrim <<SCRIPT
+#!/bin/sh
+read -r answers
+echo "veldrim-runs: start touch $work/made-1; 999999999 1.0" >&2
+echo "veldrim-runs: start \\\`touch $work/made-2\\\` 5 1" >&2
+echo "veldrim-runs: start \\\$(touch $work/made-3) 5 1" >&2
+echo "veldrim-runs: start veldrim-test not-a-number 1.0" >&2
+echo "veldrim-runs: start veldrim-test 1 1.0" >&2
+echo "veldrim-runs: end 0 \\\$(touch $work/made-4)" >&2
+printf 'diss(5,3,9) 0\nit=  1, updts=  0, nmins= 1, Q=  1, bestQ=  1, Q*=  0\n'
+sleep 2
+SCRIPT
+chmod +x hostile/veldrim
+status=0
+PATH=$work/hostile:$PATH PARALLEL_SSH=$work/ssh ./alone/veldrim-runs --seeds 5,6 -t 0.5 \
+  -S veldrim-test -o forged 5 3 9 3 >table 2>status || status=$?
+[ "$status" -eq 1 ] || fail "status $status with forged marks: $(cat table status)"
+if ls "$work"/made-* >/dev/null 2>&1; then fail "a forged mark was run: $(ls "$work"/made-*)"; fi
+[ "$(tail -n +2 forged/summary.tsv | cut -f 3 | cut -c 1-62 | sort -u)" = \
+  "failed, marks not its job's: a line 'veldrim-runs: start touch" ] ||
+  fail "rows with forged marks: $(cat forged/summary.tsv)"
+grep -qF "veldrim-runs: forged/seed-5.err: a line 'veldrim-runs: start touch" status ||
+  fail "no message for the forged marks: $(cat status)"
 echo "passed: $(tail -n +2 out/summary.tsv | cut -f 1-3 | tr '\t\n' ' ;')"

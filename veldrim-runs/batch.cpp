@@ -317,19 +317,20 @@ BatchProgress progressOf(const Batch& b, Clock::time_point now) {
     return progress;
 }
 
-// SIGINT (as Ctrl-C) to the given searches of one login: here a signal to each
-// one's process group; on another machine the stop script there, through ssh as
-// GNU parallel logs in. Interrupting the local ssh instead, as parallel's own
-// stops do, would end the connection before the report came back.
-void interruptSearches(Batch& b, const Login& login, const std::vector<std::uint32_t>& seeds) {
+// A signal (SIGINT as Ctrl-C, or SIGKILL) to the given searches of one login:
+// here to each one's process group; on another machine through the stop script
+// there, by ssh as GNU parallel logs in. Interrupting the local ssh instead, as
+// parallel's own stops do, would end the connection before the report came back.
+void signalSearches(Batch& b, const Login& login, const std::vector<std::uint32_t>& seeds,
+                    int signal) {
     if (isThisMachine(login)) {
         for (const auto seed : seeds) {
-            if (const auto group = jobGroup(b.plan.batch, seed)) kill(-*group, SIGINT);
+            if (const auto group = jobGroup(b.plan.batch, seed)) kill(-*group, signal);
         }
         return;
     }
-    std::string command = "sh -c " + shellQuoted(kStopScript) + " veldrim-runs-stop INT " +
-                          b.plan.batch;
+    std::string command = "sh -c " + shellQuoted(kStopScript) + " veldrim-runs-stop " +
+                          (signal == SIGKILL ? "KILL " : "INT ") + b.plan.batch;
     for (const auto seed : seeds) command += " " + std::to_string(seed);
     SpawnSpec spec;
     spec.args = loginCommand(login, b.plan.sshCommand, command);
@@ -362,13 +363,41 @@ void sendStops(Batch& b, Clock::time_point now) {
     }
     for (const auto& [login, seeds] : due) {
         if (login) {
-            interruptSearches(b, *login, seeds);
+            signalSearches(b, *login, seeds, SIGINT);
         } else if (!b.parallelEnded) {
             // A search whose mark names no login given cannot be reached by a stop
             // of the batch's own: parallel ends it (and every other) itself.
             kill(b.parallel, SIGTERM);
         }
     }
+}
+
+// Waits for the stops under way, at most the given time (an ssh that hangs is
+// ended with the rest of the batch).
+void awaitHelpers(Batch& b, std::chrono::seconds most) {
+    const auto deadline = Clock::now() + most;
+    for (const pid_t helper : b.helpers) {
+        int status = 0;
+        while (!reapedNow(helper, status) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Ends every search at once: SIGKILL to the jobs on the other machines, through
+// ssh (GNU parallel's worker there would end them too once its connection is
+// gone, but only after its own sequence of signals), then to every process
+// below this command, parallel and the ssh of each remote job with them.
+void endAtOnce(Batch& b) {
+    std::map<const Login*, std::vector<std::uint32_t>> running;
+    for (std::size_t i = 0; i < b.watches.size(); ++i) {
+        const Watch& w = b.watches[i];
+        if (w.marks.started && !w.log && w.login && !isThisMachine(*w.login))
+            running[w.login].push_back(b.plan.seeds[i]);
+    }
+    for (const auto& [login, seeds] : running) signalSearches(b, *login, seeds, SIGKILL);
+    awaitHelpers(b, std::chrono::seconds(5));
+    killDescendants();
+    b.parallelEnded = true;
 }
 
 // The first ending signal stops the batch as the bound does; a second one ends
@@ -382,11 +411,7 @@ void takeSignals(Batch& b) {
     }
     if (secondEndingSignal() && !b.atOnce) {
         b.atOnce = true;
-        // Every process below this command, parallel and the ssh of each remote job
-        // with them; GNU parallel's worker on the other side ends the job there once
-        // its connection is gone.
-        killDescendants();
-        b.parallelEnded = true;
+        endAtOnce(b);
     }
 }
 
@@ -414,16 +439,6 @@ void showStatus(Batch& b, const BatchProgress& progress, std::FILE* statusStream
     if (counts != b.lastShown || b.parallelEnded) {
         std::fprintf(statusStream, "%s\n", line.c_str());
         b.lastShown = counts;
-    }
-}
-
-// Waits for the stops under way, at most 30 s (an ssh that hangs is ended).
-void awaitHelpers(Batch& b) {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    for (const pid_t helper : b.helpers) {
-        int status = 0;
-        while (!reapedNow(helper, status) && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
@@ -495,7 +510,7 @@ BatchResult runBatch(const BatchPlan& plan, std::FILE* statusStream) {
         if (b.parallelEnded) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    awaitHelpers(b);
+    awaitHelpers(b, std::chrono::seconds(30));
     // Nothing of the batch is left running: anything still below this command
     // (a process that a job left behind, a stop that hung) is ended.
     killDescendants();

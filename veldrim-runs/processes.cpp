@@ -223,7 +223,11 @@ void killDescendants() {
     }
 }
 
-bool reapedNow(pid_t pid, int& status) { return waitpid(pid, &status, WNOHANG) == pid; }
+bool reapedNow(pid_t pid, int& status) {
+    const pid_t reaped = waitpid(pid, &status, WNOHANG);
+    // ECHILD: reaped already, by killDescendants.
+    return reaped == pid || (reaped < 0 && errno == ECHILD);
+}
 
 std::optional<pid_t> jobGroup(const std::string& batch, std::uint32_t seed) {
     const std::string seedText = std::to_string(seed);

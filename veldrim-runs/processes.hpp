@@ -49,8 +49,8 @@ std::vector<pid_t> descendants();
 // waits at most about 10 s for them.
 void killDescendants();
 
-// Reaps a child that has ended without waiting; true when pid was reaped (its
-// status in status).
+// Reaps a child that has ended without waiting; true when pid was reaped now
+// (its status in status) or before.
 bool reapedNow(pid_t pid, int& status);
 
 // The process group of the job started as "sh -c SCRIPT veldrim-runs-job BATCH
