@@ -47,7 +47,8 @@ TEST(RunsOptions, RefusesEachBadCommandLineWithWhatWasWrong) {
         {"seeds range backwards", "--seeds 9-3 25 30 150 5", "no range FIRST-LAST"},
         {"seed beyond 32 bits", "--seeds 4294967296 25 30 150 5", "is no seed"},
         {"runs zero", "-n 0 25 30 150 5", "-n must be a whole number from 1 to 100000, not '0'"},
-        {"runs negative", "-n -3 25 30 150 5", "-n must be a whole number from 1 to 100000, not '-3'"},
+        {"runs negative", "-n -3 25 30 150 5",
+         "-n must be a whole number from 1 to 100000, not '-3'"},
         {"runs against seeds", "-n 3 --seeds 1,2 25 30 150 5", "-n 3 does not match the 2 seeds"},
         {"jobs not a number", "--jobs many 25 30 150 5", "--jobs must be a whole number from 1"},
         {"jobs by an abbreviation", "--jo=0 25 30 150 5", "--jobs must be a whole number from 1"},
@@ -138,7 +139,9 @@ TEST(RunsOptions, TakesEveryAnswerTheDataModelTakes) {
         const char* line;
         std::int32_t v, b, u;
     } cases[] = {
-        {"2 1 0 5", 2, 1, 0},        {"75 100 7500 5", 75, 100, 7500}, {"7 7 0 5", 7, 7, 0},
+        {"2 1 0 5", 2, 1, 0},
+        {"75 100 7500 5", 75, 100, 7500},
+        {"7 7 0 5", 7, 7, 0},
         {"+7 +7 +21 +5", 7, 7, 21},
     };
     for (const auto& c : cases) {
@@ -217,9 +220,16 @@ TEST(RunsLogins, GivesGnuParallelTheCountOfEachMachine) {
         std::int32_t jobs;
         const char* form;
     } cases[] = {
-        {":", 0, "6/:"},       {"2/:", 0, "2/:"},     {":", 3, "3/:"},   {"2/:", 3, "2/:"},
-        {"8/:", 3, "3/:"},     {"box", 0, "box"},     {"box", 4, "4/box"}, {"5/box", 0, "5/box"},
-        {"5/box", 2, "2/box"}, {"ssh -p 22 box", 0, "ssh -p 22 box"},
+        {":", 0, "6/:"},
+        {"2/:", 0, "2/:"},
+        {":", 3, "3/:"},
+        {"2/:", 3, "2/:"},
+        {"8/:", 3, "3/:"},
+        {"box", 0, "box"},
+        {"box", 4, "4/box"},
+        {"5/box", 0, "5/box"},
+        {"5/box", 2, "2/box"},
+        {"ssh -p 22 box", 0, "ssh -p 22 box"},
         {"//usr/bin/ssh box", 0, "//usr/bin/ssh box"},
     };
     for (const auto& c : cases) {

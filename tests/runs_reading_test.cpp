@@ -47,8 +47,8 @@ Written runOf(const std::string& answers, std::uint32_t seed, int interruptAfter
                       });
     testing::Feed in(answers + "\n\n");
     testing::Capture err;
-    const int status = runSession(in.stream(), out.stream(), err.stream(), seed,
-                                  Interrupts::stopSearch);
+    const int status =
+        runSession(in.stream(), out.stream(), err.stream(), seed, Interrupts::stopSearch);
     EXPECT_EQ(status, 0) << answers;
     return {out.text(), err.text()};
 }
@@ -91,13 +91,13 @@ TEST(RunsReading, ReadsTheProgramsOwnOutputsAsAPlainReadingDoes) {
         int interruptAfter;
         bool optimal;
     } cases[] = {
-        {"7 7 21 50", 1, 0, true},           // the bound at the first sweep
-        {"31 31 186 1000000", 3, 0, true},   // the bound after some 1900 sweeps
-        {"5 3 9 3", 4, 0, false},            // a local minimum: bestQ is the start's
-        {"25 50 200 300", 7, 0, false},      // the budget spent above the bound
-        {"25 50 200 1000000", 7, 40, false}, // stopped as the batch stops a search
+        {"7 7 21 50", 1, 0, true},            // the bound at the first sweep
+        {"31 31 186 1000000", 3, 0, true},    // the bound after some 1900 sweeps
+        {"5 3 9 3", 4, 0, false},             // a local minimum: bestQ is the start's
+        {"25 50 200 300", 7, 0, false},       // the budget spent above the bound
+        {"25 50 200 1000000", 7, 40, false},  // stopped as the batch stops a search
         {"11 11 55 1000", 3, 5, false},
-        {"75 100 3750 2", 1, 0, false},      // the widest report
+        {"75 100 3750 2", 1, 0, false},  // the widest report
     };
     for (const auto& c : cases) {
         const std::string answers = c.answers;
@@ -123,15 +123,13 @@ TEST(RunsReading, ReadsTheProgramsOwnOutputsAsAPlainReadingDoes) {
         EXPECT_TRUE(read.qStar) << name;
         EXPECT_EQ(lastProgressBestQ(tail), plain.lastBestQ) << name;
         const ReadOutput reader = [&run](std::uint64_t offset, std::size_t length) {
-            return offset >= run.out.size() ? std::string()
-                                            : run.out.substr(offset, length);
+            return offset >= run.out.size() ? std::string() : run.out.substr(offset, length);
         };
         EXPECT_EQ(sweepReaching(reader, run.out.size(), *read.reportQ, startQ), plain.reached)
             << name;
         // As the program's standard error reaches the batch, behind the job's mark.
-        const JobMarks marks =
-            parseJobMarks("veldrim-runs: start 9 " + std::to_string(c.seed) + " :\n" + run.err,
-                          "9", c.seed);
+        const JobMarks marks = parseJobMarks(
+            "veldrim-runs: start 9 " + std::to_string(c.seed) + " :\n" + run.err, "9", c.seed);
         EXPECT_EQ(marks.interrupted, c.interruptAfter > 0) << name << ": " << run.err;
         EXPECT_EQ(marks.forged, "") << name;
         if (c.interruptAfter > 0) EXPECT_GE(read.sweeps, c.interruptAfter) << name;
@@ -156,8 +154,8 @@ TEST(RunsReading, TheWidestReportHasLinesOfKLongestReportLine) {
     EXPECT_EQ(longest, kLongestReportLine);
     // A design with a sweep finds the last sweep too, the report being only the tail.
     const Written swept = runOf("75 100 3750 2", 1, 0);
-    const std::string tail = swept.out.substr(swept.out.size() - std::min(swept.out.size(),
-                                                                          kOutputTailBytes));
+    const std::string tail =
+        swept.out.substr(swept.out.size() - std::min(swept.out.size(), kOutputTailBytes));
     EXPECT_EQ(parseSearchOutput(swept.out.substr(0, kOutputHeadBytes), tail, 100).sweeps, 2);
 }
 

@@ -205,10 +205,10 @@ SearchRow row(std::uint32_t seed, std::optional<std::int32_t> bestQ,
 TEST(RunsSummary, RanksByBestQThenTheSweepThatReachedItThenSeed) {
     // Under a time limit the slowest search runs the fewest sweeps: seed 9 reached
     // 5 first (sweep 20) though it ran the most.
-    const auto ranked = rankRows({unreachableRow("down"), row(9, 5, 20, 1000, true),
-                                  row(1, 2, 1, 9, false), row(8, 5, 90, 90, true),
-                                  row(3, 5, 90, 95, true), row(2, 7, 1, 1, true),
-                                  row(4, 5, std::nullopt, 10, true), row(0, {}, {}, 0, false)});
+    const auto ranked =
+        rankRows({unreachableRow("down"), row(9, 5, 20, 1000, true), row(1, 2, 1, 9, false),
+                  row(8, 5, 90, 90, true), row(3, 5, 90, 95, true), row(2, 7, 1, 1, true),
+                  row(4, 5, std::nullopt, 10, true), row(0, {}, {}, 0, false)});
     std::vector<std::uint32_t> seeds;
     for (const auto& r : ranked) seeds.push_back(r.seed);
     EXPECT_EQ(seeds, (std::vector<std::uint32_t>{9, 3, 8, 4, 2, 0, 1, 0}));

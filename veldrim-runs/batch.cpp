@@ -75,12 +75,12 @@ done
 struct Watch {
     JobMarks marks;
     SearchOutput out;
-    std::optional<JobLogEntry> log;           // GNU parallel's record, once it ended
+    std::optional<JobLogEntry> log;            // GNU parallel's record, once it ended
     std::optional<std::int32_t> runningBestQ;  // the last bestQ read, with the sweep reaching it
     std::optional<std::int32_t> reached;
-    Clock::time_point seenAt;                  // when its start mark was first read
-    StopReason stop = StopReason::none;        // the stop sent to it, if any
-    const Login* login = nullptr;              // the login it runs on, once known
+    Clock::time_point seenAt;            // when its start mark was first read
+    StopReason stop = StopReason::none;  // the stop sent to it, if any
+    const Login* login = nullptr;        // the login it runs on, once known
 };
 
 // The batch while it runs; every field is this file's.
@@ -88,8 +88,8 @@ struct Batch {
     const BatchPlan& plan;
     std::vector<Watch> watches{};
     pid_t parallel = -1;
-    int log = -1;          // parallel.log: GNU parallel's standard error, and the stops'
-    int jobLog = -1;       // the read end of the pipe that carries GNU parallel's job log
+    int log = -1;              // parallel.log: GNU parallel's standard error, and the stops'
+    int jobLog = -1;           // the read end of the pipe that carries GNU parallel's job log
     std::string jobLogPart{};  // a job-log line not yet whole
     bool jobLogOpen = true;
     bool parallelEnded = false;
@@ -186,8 +186,8 @@ std::vector<std::string> parallelArguments(const BatchPlan& plan, int jobLog) {
 // Starts GNU parallel in the results' folder; false when it could not be started.
 bool startParallel(Batch& b, std::FILE* statusStream) {
     const BatchPlan& plan = b.plan;
-    b.log = open((plan.dir + "/parallel.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
-                 0644);
+    b.log =
+        open((plan.dir + "/parallel.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     int ends[2];
     const int folder = open(plan.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (b.log < 0 || folder < 0 || pipe2(ends, O_CLOEXEC) != 0) {
@@ -229,7 +229,8 @@ void readJobLog(Batch& b) {
         while ((end = b.jobLogPart.find('\n')) != std::string::npos) {
             const auto entry = parseJobLogLine(std::string_view(b.jobLogPart).substr(0, end));
             b.jobLogPart.erase(0, end + 1);
-            if (!entry || entry->seq < 1 || entry->seq > static_cast<std::int64_t>(b.watches.size()))
+            if (!entry || entry->seq < 1 ||
+                entry->seq > static_cast<std::int64_t>(b.watches.size()))
                 continue;
             b.watches[static_cast<std::size_t>(entry->seq - 1)].log = entry;
         }

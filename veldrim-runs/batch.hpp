@@ -41,11 +41,11 @@ std::string errorPath(const std::string& dir, std::uint32_t seed);
 
 // Where one search stands at a poll of the batch.
 struct SearchState {
-    bool started = false;        // its start mark has been read
-    bool ended = false;          // GNU parallel has recorded its end
-    bool showsProgress = false;  // its output holds a progress line
+    bool started = false;                // its start mark has been read
+    bool ended = false;                  // GNU parallel has recorded its end
+    bool showsProgress = false;          // its output holds a progress line
     StopReason sent = StopReason::none;  // the stop already sent to it
-    double ran = 0;              // seconds since its start mark was first read
+    double ran = 0;                      // seconds since its start mark was first read
 };
 
 // The stop to send a search now, if any: the batch's own stop (the bound met, a

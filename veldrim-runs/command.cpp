@@ -107,7 +107,8 @@ std::string makeFolder(const Options& o, std::string& dir) {
         for (int n = 1; n <= 1000; ++n) {
             dir = n == 1 ? base : base + "-" + std::to_string(n);
             if (mkdir(dir.c_str(), 0777) == 0) return "";
-            if (errno != EEXIST) return "cannot create the folder " + dir + ": " + std::strerror(errno);
+            if (errno != EEXIST)
+                return "cannot create the folder " + dir + ": " + std::strerror(errno);
         }
         return "cannot create the folder " + base + ": 1000 of that name exist";
     }
@@ -184,7 +185,8 @@ std::string findTools(BatchPlan& plan, std::string& libfaketime) {
     if (plan.parallel.empty() || !isGnuParallel(plan.parallel))
         return "GNU parallel is not installed (Debian: apt-get install parallel)";
     libfaketime = findLibfaketime();
-    if (libfaketime.empty()) return "libfaketime is not installed (Debian: apt-get install faketime)";
+    if (libfaketime.empty())
+        return "libfaketime is not installed (Debian: apt-get install faketime)";
     return "";
 }
 
@@ -225,7 +227,7 @@ std::string planBatch(const Options& o, BatchPlan& plan, std::string& libfaketim
 
 // What the batch's end says on standard error, besides the rows.
 struct Verdict {
-    int status = 0;               // 0, or 1 when a search failed or was lost
+    int status = 0;                // 0, or 1 when a search failed or was lost
     bool parallelToBlame = false;  // GNU parallel's log may say why
     bool anyUnwritten = false;     // a search could not write its output
 };

@@ -59,8 +59,8 @@ JobMarks parseJobMarks(std::string_view err, std::string_view batch, std::uint32
             if (first && line.rfind(start, 0) == 0) {
                 readStartMark(line.substr(start.size()), batch, seed, marks);
             } else if (marks.forged.empty()) {
-                marks.forged = "a line '" + std::string(line.substr(0, 60)) +
-                               "' that the job did not write";
+                marks.forged =
+                    "a line '" + std::string(line.substr(0, 60)) + "' that the job did not write";
             }
             first = false;
         } else if (line.rfind("veldrim: interrupted", 0) == 0) {

@@ -26,8 +26,8 @@ bool parseOne(std::string_view item, std::vector<Login>& logins, std::string& er
         std::int32_t n = 0;
         const auto [end, ec] = std::from_chars(item.data(), item.data() + slash, n);
         if (ec != std::errc() || end != item.data() + slash || n < 1 || n > kMostAtOnce) {
-            error = "--sshlogin: '" + std::string(item) + "': the count before / must be from 1 to " +
-                    std::to_string(kMostAtOnce);
+            error = "--sshlogin: '" + std::string(item) +
+                    "': the count before / must be from 1 to " + std::to_string(kMostAtOnce);
             return false;
         }
         login.most = n;

@@ -8,8 +8,8 @@ namespace veldrim::runs {
 
 // One machine of the batch, as the user named it with -S or in a login file.
 struct Login {
-    std::string text;      // ":" for this machine, else "[user@]host" or an ssh command
-                           // of its own ending in the host ("ssh -p 2222 host")
+    std::string text;       // ":" for this machine, else "[user@]host" or an ssh command
+                            // of its own ending in the host ("ssh -p 2222 host")
     std::int32_t most = 0;  // n of "n/LOGIN": at most n searches there; 0 when not given
 };
 

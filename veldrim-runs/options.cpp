@@ -56,7 +56,7 @@ constexpr OptionSpec kOptions[] = {
     {Name::out, 'o', "out", "DIR", 0, 0,
      "the folder for the results, new or empty (default: a new folder\n"
      "veldrim-runs-V-B-U-DATE-TIME here)"},
-    {Name::sshLogin, 'S', "sshlogin", "LOGIN",  0, 0,
+    {Name::sshLogin, 'S', "sshlogin", "LOGIN", 0, 0,
      "run searches on LOGIN, as GNU parallel takes it: \":\" is this\n"
      "machine, n/LOGIN runs at most n there; may be given again.\n"
      "Without it, every search runs on this machine"},

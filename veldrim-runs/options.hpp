@@ -17,12 +17,12 @@ struct Options {
     std::int32_t Niter = 0;  // the fourth answer, passed on as given
     std::int32_t runs = 0;   // searches in the batch; -n, or the seeds given, or the processors
     std::int32_t jobs = 0;   // -j: at most this many at once on each machine; 0: not given
-    std::vector<std::uint32_t> seeds;       // the seeds given with --seeds; empty: drawn at random
-    double timeLimit = 0;                   // seconds each search may run; 0: no limit
-    bool all = false;                       // every search runs to its own end
-    std::string out;                        // -o; empty: a new folder named when the batch starts
-    std::vector<Login> logins;              // -S, in their order; none: this machine alone
-    std::vector<std::string> sshLoginFiles; // --sshloginfile, read by the command
+    std::vector<std::uint32_t> seeds;        // the seeds given with --seeds; empty: drawn at random
+    double timeLimit = 0;                    // seconds each search may run; 0: no limit
+    bool all = false;                        // every search runs to its own end
+    std::string out;                         // -o; empty: a new folder named when the batch starts
+    std::vector<Login> logins;               // -S, in their order; none: this machine alone
+    std::vector<std::string> sshLoginFiles;  // --sshloginfile, read by the command
 };
 
 // What the command is to do.

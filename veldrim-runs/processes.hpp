@@ -20,10 +20,10 @@ std::int32_t processorsHere();
 struct SpawnSpec {
     std::vector<std::string> args;
     std::vector<std::string> environment;  // empty: this process's own
-    int out = -1;        // its standard output; -1: /dev/null
-    int err = -1;        // its standard error; -1: /dev/null
-    int keep = -1;       // one more descriptor it keeps open under the same number, or -1
-    int folder = -1;     // a folder it starts in, as a descriptor; -1: this one
+    int out = -1;                          // its standard output; -1: /dev/null
+    int err = -1;                          // its standard error; -1: /dev/null
+    int keep = -1;          // one more descriptor it keeps open under the same number, or -1
+    int folder = -1;        // a folder it starts in, as a descriptor; -1: this one
     bool ownGroup = false;  // a process group of its own, which no signal to ours reaches
 };
 

@@ -31,13 +31,13 @@ enum class StopReason { none, timeLimit, bound, signal };
 
 // Everything known of one search when the batch has ended.
 struct JobFacts {
-    JobMarks marks;                        // what its job wrote on its standard error
-    std::optional<JobLogEntry> log;        // GNU parallel's record of its job, if it ended so
-    bool outputMade = false;               // GNU parallel made its output file: it started it
-    SearchOutput out;                      // what its output tells
-    std::optional<std::int32_t> reached;   // the sweep that reached its bestQ
-    StopReason stop = StopReason::none;    // the stop the batch sent it
-    int stopSignal = 0;                    // for StopReason::signal, the signal the batch got
+    JobMarks marks;                       // what its job wrote on its standard error
+    std::optional<JobLogEntry> log;       // GNU parallel's record of its job, if it ended so
+    bool outputMade = false;              // GNU parallel made its output file: it started it
+    SearchOutput out;                     // what its output tells
+    std::optional<std::int32_t> reached;  // the sweep that reached its bestQ
+    StopReason stop = StopReason::none;   // the stop the batch sent it
+    int stopSignal = 0;                   // for StopReason::signal, the signal the batch got
 };
 
 // One row of the summary.
