@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "console/report.hpp"
+#include "console/text_lines.hpp"
 #include "design/balance_bound.hpp"
 #include "support/capture.hpp"
 #include "veldrim-report/design_figures.hpp"
@@ -66,16 +67,10 @@ bool printable(const char* message) {
 // The input's lines as the reader numbers them: line n is lines[n - 1].
 std::vector<std::string> linesOf(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < size) {
-        const void* lf = std::memchr(data + start, '\n', size - start);
-        const std::size_t end =
-            lf != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - data)
-                          : size;
-        std::string line(reinterpret_cast<const char*>(data) + start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
+    for (auto line :
+         veldrim::linesOf(std::string_view(reinterpret_cast<const char*>(data), size))) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
     }
     return lines;
 }

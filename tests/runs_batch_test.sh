@@ -169,7 +169,7 @@ TABLE
     command_pid=$pid
     [ "$target" = timeout ] && command_pid=$(pgrep -P "$pid")
     batch=$(batch_of out)
-    [ -n "$batch" ] && [ -n "$command_pid" ] || fail "no batch seen"
+    if [ -z "$batch" ] || [ -z "$command_pid" ]; then fail "no batch seen"; fi
     groups=$(batch_groups "$batch" "$(ps -o pgid= -p "$command_pid" | tr -d ' ')")
     [ "$(wc -l <<<"$groups")" -ge 5 ] || fail "the groups of the batch: $groups"
     case "$target" in
@@ -224,6 +224,7 @@ TABLE
   out_names)
     # --out is a folder name and nothing more: each name below gives a folder of
     # exactly that name, whole, and nothing else here.
+    # shellcheck disable=SC2016  # each name is taken as it is
     names=("with blank" "it's" 'quo"ted' '$HOME' '$(touch made)' '`touch made`' 'semi;colon'
       $'line\nend' 'br{1}ace' '{}' '{#}' '{%}' '{= $_="x" =}' '{.}' '-dash' 'tab\there' "a\\b")
     for name in "${names[@]}"; do
@@ -231,7 +232,8 @@ TABLE
       "$runs" --seeds 4 -o "$name" 5 3 9 3 >table 2>status || status=$?
       [ "$status" -eq 0 ] || fail "--out '$name': status $status: $(cat status)"
       [ -d "./$name" ] || fail "--out '$name': no such folder: $(ls)"
-      [ "$(cd "./$name" && ls | tr '\n' ' ')" = "best.txt parallel.log seed-4.err seed-4.txt summary.tsv " ] ||
+      [ "$(find "./$name" -mindepth 1 -printf '%f\n' | sort | tr '\n' ' ')" = \
+        "best.txt parallel.log seed-4.err seed-4.txt summary.tsv " ] ||
         fail "--out '$name' holds $(ls "./$name")"
       cmp "./$name/best.txt" "./$name/seed-4.txt" || fail "--out '$name': best.txt"
       grep -qF "in $name/best.txt" table || fail "--out '$name': table $(cat table)"

@@ -179,8 +179,9 @@ status=0
 wait "$pid" || status=$?
 [ "$status" -eq 130 ] || fail "status $status after a second signal: $(cat table status)"
 # Killed with GNU parallel, or by the batch's SIGKILL there, which parallel saw.
-[ -z "$(tail -n +2 second/summary.tsv | cut -f 3 | grep -vx -e killed -e 'signal SIGKILL')" ] ||
+if tail -n +2 second/summary.tsv | cut -f 3 | grep -qvx -e killed -e 'signal SIGKILL'; then
   fail "after a second signal: $(cat second/summary.tsv)"
+fi
 for _ in $(seq 100); do
   left=$(left_in_groups "$groups")
   [ -z "$left" ] && break
