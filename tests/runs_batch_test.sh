@@ -42,12 +42,23 @@ check_outputs_whole() {
   done
 }
 
-# The command printed after "best:" repeats best.txt byte for byte.
+# The line "best:" names best.txt, written, and the command printed after it
+# repeats best.txt byte for byte.
 check_repeat() {
   local dir=$1 table=$2 repeat
+  grep -q "^best: seed [0-9]*, bestQ [0-9]* (Q\* [0-9]*), in $dir/best.txt; it repeats with\$" "$table" ||
+    fail "the best search's line: $(grep '^best: ' "$table")"
   repeat=$(grep -A1 '^best: ' "$table" | tail -n 1)
   [ -n "$repeat" ] || fail "no repeat command in the table"
   bash -c "$repeat" | cmp - "$dir/best.txt" || fail "'$repeat' does not repeat best.txt"
+}
+
+# GNU parallel's log is named on standard error only where it holds something.
+check_log_named() {
+  local dir=$1 status=$2
+  if grep -q "parallel.log" "$status" && [ ! -s "$dir/parallel.log" ]; then
+    fail "an empty parallel.log named: $(cat "$status")"
+  fi
 }
 
 # A tmpfs with the given mount options at ./mnt, unmounted when the case ends;
@@ -303,6 +314,10 @@ TABLE
     wait "$pid" || status=$?
     [ "$status" -eq 1 ] || fail "status $status with a crashed search"
     [ "$(grep -P '^11\t' out/summary.tsv | cut -f 3)" = "signal SIGABRT" ] || fail "row of 11: $(cat out/summary.tsv)"
+    # Its seconds as GNU parallel counted them, though it wrote no end.
+    grep -P '^11\t' out/summary.tsv | awk -F '\t' '$8 > 0 && $8 < 15 { ok = 1 } END { exit !ok }' ||
+      fail "seconds of 11: $(cat out/summary.tsv)"
+    check_log_named out status
     [ "$(grep -P '^12\t' out/summary.tsv | cut -f 3)" = "time limit" ] || fail "row of 12: $(cat out/summary.tsv)"
     cmp out/best.txt out/seed-12.txt || fail "best.txt is not seed 12's output"
     ;;

@@ -217,4 +217,14 @@ if ls "$work"/made-* >/dev/null 2>&1; then fail "a forged mark was run: $(ls "$w
   fail "rows with forged marks: $(cat forged/summary.tsv)"
 grep -qF "veldrim-runs: forged/seed-5.err: a line 'veldrim-runs: start touch" status ||
   fail "no message for the forged marks: $(cat status)"
+# Every login unreachable: nothing ran, and the messages say so (not that the
+# searches ran elsewhere).
+status=0
+PARALLEL_SSH=$work/ssh "$runs" -n 2 -S veldrim-down -o nowhere 25 50 200 1000000000 >table 2>status ||
+  status=$?
+[ "$status" -eq 1 ] || fail "status $status with no login reached: $(cat table status)"
+grep -qxF "veldrim-runs: veldrim-down could not be reached" status || fail "$(cat status)"
+grep -qxF "veldrim-runs: no login could be reached: no search ran" status || fail "$(cat status)"
+[ "$(tail -n +2 nowhere/summary.tsv | cut -f 3 | sort | uniq -c | tr -s ' ')" = \
+  "$(printf ' 2 not started\n 1 unreachable')" ] || fail "rows: $(cat nowhere/summary.tsv)"
 echo "passed: $(tail -n +2 out/summary.tsv | cut -f 1-3 | tr '\t\n' ' ;')"
