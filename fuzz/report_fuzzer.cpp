@@ -230,10 +230,16 @@ void checkOne(const std::uint8_t* data, std::size_t size) {
         for (const std::string& line : linesOf(summary.text())) {
             require(line.size() <= 100, "a line of the summary wider than 100 columns");
         }
-        veldrim::report::writeBlocks(sink, report.cells, report.v, report.b);
-        veldrim::report::writeFieldBook(sink, report.cells, report.v, report.b);
+        static veldrim::report::FieldPlan plan;
+        for (const bool randomised : {false, true}) {
+            veldrim::report::makeFieldPlan(report.cells, report.v, report.b, randomised,
+                                           static_cast<std::uint32_t>(size), plan);
+            veldrim::report::writeBlocks(sink, plan);
+            veldrim::report::writeFieldBook(sink, plan);
+            veldrim::report::writeJson(sink, report.cells, figures, plan, report.v, report.b,
+                                       report.u);
+        }
         veldrim::report::writeConcurrence(sink, figures, report.v);
-        veldrim::report::writeJson(sink, report.cells, figures, report.v, report.b, report.u);
     } else {
         require(verdict.faults >= 1 && verdict.message[0] != '\0', "a fault without a message");
         require(printable(verdict.message), "a verdict with a byte a terminal would act on");
