@@ -139,16 +139,18 @@ void refusedOption(const char* arg, int letter, bool missingValue,
         std::snprintf(message, kMessageCapacity, "unknown option '-%c'", letter);
         return;
     }
-    // A long option: unknown, or a prefix of more than one name.
+    // A long option: unknown, a prefix of more than one name, or given a value
+    // that it does not take.
     const std::size_t length = std::strcspn(arg + 2, "=");
     std::int32_t matches = 0;
     for (const OptionEntry& e : kOptions) {
         if (std::strncmp(e.name, arg + 2, length) == 0) ++matches;
     }
-    std::snprintf(message, kMessageCapacity,
-                  matches > 1 ? "option '%.*s' is ambiguous: it begins more than one option's name"
-                              : "unknown option '%.*s'",
-                  static_cast<int>(length + 2), arg);
+    const char* format = matches > 1    ? "option '%.*s' is ambiguous: it begins more than one "
+                                          "option's name"
+                         : matches == 1 ? "option '%.*s' takes no value"
+                                        : "unknown option '%.*s'";
+    std::snprintf(message, kMessageCapacity, format, static_cast<int>(length + 2), arg);
 }
 
 // SEED: a decimal number from 0 to 4294967295, digits alone.
