@@ -243,7 +243,9 @@ void checkOne(const std::uint8_t* data, std::size_t size) {
     // An empty input is told apart from one of filler lines alone. One input in
     // eight, chosen by its length, is read again so: the 64 KiB of filler
     // would make every run some twenty times as slow.
-    if (size > 0 && size % 8 == 0) checkAcrossABlockEnd(data, size, report, read);
+    // A byte-order mark counts only at the input's start, which the filler moves.
+    const bool marked = size >= 2 && (data[0] == 0xef || data[0] == 0xff || data[0] == 0xfe);
+    if (size > 0 && size % 8 == 0 && !marked) checkAcrossABlockEnd(data, size, report, read);
     const std::vector<std::string> lines = linesOf(data, size);
     const auto lineCount = static_cast<std::int64_t>(lines.size());
 

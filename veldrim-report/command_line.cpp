@@ -268,14 +268,9 @@ CommandLine readCommandLine(int argc, char** argv, Options& options,
     shortOptions(shortText);
     option longTable[kOptionCount + 1];
     longOptions(longTable);
-    // A new scan of a new argv: GNU's getopt starts afresh at 0, the BSD one
-    // that MinGW has at optreset.
-#if defined(_WIN32)
-    optreset = 1;
-    optind = 1;
-#else
+    // A new scan of a new argv: both GNU's getopt and the BSD one that MinGW has
+    // start afresh, their inner state reset, when optind is 0.
     optind = 0;
-#endif
     opterr = 0;
     std::int32_t forms = 0;
     for (;;) {

@@ -6,6 +6,7 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
 #include <sys/wait.h>
 #include <unistd.h>
@@ -242,6 +243,22 @@ void passOnMessages(std::FILE* messages, std::FILE* err) {
     if (!lineStart) std::fputc('\n', err);
 }
 
+// A temporary file for gnuplot's messages, deleted when closed. Windows' own
+// tmpfile makes it in the root of the drive, where a user may not write; there it
+// goes in the user's temporary folder.
+std::FILE* openMessagesFile() {
+#if defined(_WIN32)
+    char folder[MAX_PATH + 1];
+    char name[MAX_PATH + 1];
+    if (GetTempPathA(sizeof folder, folder) == 0 || GetTempFileNameA(folder, "vlr", 0, name) == 0) {
+        return nullptr;
+    }
+    return std::fopen(name, "w+bD");
+#else
+    return std::tmpfile();
+#endif
+}
+
 // Runs gnuplot into the file at name, which it opens and, when gnuplot does not
 // finish, removes. True when gnuplot finished; else message holds why.
 template <typename Write>
@@ -252,7 +269,7 @@ bool drawInto(const char* name, std::FILE* err, char (&message)[kMessageCapacity
                       std::strerror(errno));
         return false;
     }
-    std::FILE* messages = std::tmpfile();
+    std::FILE* messages = openMessagesFile();
     const GnuplotEnd end =
         messages == nullptr ? GnuplotEnd::failed : runGnuplot(output, messages, write);
     if (messages != nullptr && end != GnuplotEnd::missing) passOnMessages(messages, err);
