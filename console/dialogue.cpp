@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "console/report_layout.hpp"
+#include "design/report_layout.hpp"
 #include "design/incidence_matrix.hpp"
 
 namespace veldrim {

@@ -1,6 +1,6 @@
 #include "console/report.hpp"
 
-#include "console/report_layout.hpp"
+#include "design/report_layout.hpp"
 
 namespace veldrim {
 

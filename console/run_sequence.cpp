@@ -8,7 +8,7 @@
 #include "console/exact_output.hpp"
 #include "console/interrupt.hpp"
 #include "console/report.hpp"
-#include "console/report_layout.hpp"
+#include "design/report_layout.hpp"
 #include "console/terminal.hpp"
 #include "search/search_loop.hpp"
 

@@ -58,7 +58,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/report_layout.hpp"
+#include "design/report_layout.hpp"
 
 namespace veldrim {
 

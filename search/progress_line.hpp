@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "console/report_layout.hpp"
+#include "design/report_layout.hpp"
 #include "search/run_state.hpp"
 
 namespace veldrim {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/report_layout.hpp"
+#include "design/report_layout.hpp"
 
 namespace veldrim::report {
 
