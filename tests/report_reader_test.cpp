@@ -388,7 +388,7 @@ TEST(ReportReader, OutputsAroundTheReportAreReadAsTheRunPrintedThem) {
     stripped.erase(lastRowEnd, 2);
     std::string padded;
     std::string crOnly;
-    for (const std::string& line : linesOf(run)) {
+    for (const std::string& line : linesWithEnds(run)) {
         padded += line.substr(0, line.size() - 1) + "   \n";
         crOnly += line.substr(0, line.size() - 1) + "\r";
     }
