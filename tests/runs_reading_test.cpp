@@ -146,9 +146,10 @@ TEST(RunsReading, AnOutputCutShortIsNeverWhole) {
     }
 }
 
-// The longest report line is the one the reader's limits are derived from.
+// The longest report line is the one the reader's limits are derived from: the
+// largest design with every cell 1, whose concurrences are all 100.
 TEST(RunsReading, TheWidestReportHasLinesOfKLongestReportLine) {
-    const Written run = runOf("75 100 3750 0", 1, 0);
+    const Written run = runOf("75 100 7500 0", 1, 0);
     std::size_t longest = 0;
     for (const auto line : linesOf(run.out)) longest = std::max(longest, line.size());
     EXPECT_EQ(longest, kLongestReportLine);

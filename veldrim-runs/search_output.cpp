@@ -5,10 +5,20 @@
 #include <vector>
 
 #include "console/text_lines.hpp"
+#include "design/report_layout.hpp"
 
 namespace veldrim::runs {
 
 namespace {
+
+// A progress field's name with its "=": "it=", "bestQ=", "Q*=".
+constexpr std::string_view kSweepField = "it=";
+constexpr std::string_view kBestQField = "bestQ=";
+constexpr std::string_view kLastField = "Q*=";
+static_assert(layout::kProgressFields[0].name == kSweepField.substr(0, 2) &&
+                  layout::kProgressFields[4].name == kBestQField.substr(0, 5) &&
+                  layout::kProgressFields[5].name == kLastField.substr(0, 2),
+              "the progress line's fields, as the layout names them");
 
 std::optional<std::int32_t> numberIn(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -25,8 +35,11 @@ std::optional<std::int32_t> fieldOf(std::string_view line, std::string_view name
     return numberIn(line.substr(at + name.size()));
 }
 
+// A progress line starts with its first field and holds its last one.
 bool isProgressLine(std::string_view line) {
-    return line.rfind("it=", 0) == 0 && line.find(", Q*=") != std::string_view::npos;
+    return line.rfind(kSweepField, 0) == 0 &&
+           line.find(std::string(layout::kProgressSeparator) + std::string(kLastField)) !=
+               std::string_view::npos;
 }
 
 }  // namespace
@@ -34,7 +47,7 @@ bool isProgressLine(std::string_view line) {
 std::optional<std::int32_t> lastProgressBestQ(std::string_view tail) {
     const auto lines = linesOf(tail);
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        if (isProgressLine(*line)) return fieldOf(*line, "bestQ=");
+        if (isProgressLine(*line)) return fieldOf(*line, kBestQField);
     }
     return std::nullopt;
 }
@@ -42,7 +55,7 @@ std::optional<std::int32_t> lastProgressBestQ(std::string_view tail) {
 SearchOutput parseSearchOutput(std::string_view head, std::string_view tail, std::int32_t b) {
     SearchOutput out;
     for (const auto line : linesOf(head)) {
-        if (line.rfind("diss(", 0) == 0) {
+        if (line.rfind(layout::kBoundLineStart, 0) == 0) {
             const auto close = line.find(") ");
             if (close != std::string_view::npos) out.qStar = numberIn(line.substr(close + 2));
             break;
@@ -51,27 +64,26 @@ SearchOutput parseSearchOutput(std::string_view head, std::string_view tail, std
     const auto lines = linesOf(tail);
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         if (isProgressLine(*line)) {
-            out.sweeps = fieldOf(*line, "it=").value_or(0);
-            out.lastBestQ = fieldOf(*line, "bestQ=");
+            out.sweeps = fieldOf(*line, kSweepField).value_or(0);
+            out.lastBestQ = fieldOf(*line, kBestQField);
             break;
         }
     }
-    // The closing lines, from the end: the exit prompt, " OPTIMAL" and its empty
-    // line when the bound was met, the report's empty line, then its column sums
-    // with the total.
-    // A whole output ends with the exit prompt's line end.
+    // The closing lines, from the end: the exit prompt (a whole output ends with
+    // its line end), " OPTIMAL" and its empty line when the bound was met, the
+    // report's empty line, then its column sums with the total.
     std::size_t i = lines.size();
-    if (i > 0 && lines[i - 1] == "Press any key to exit" && tail.back() == '\n') {
+    if (i > 0 && lines[i - 1] == layout::kExitPrompt && tail.back() == '\n') {
         out.complete = true;
         --i;
     } else {
         return out;
     }
-    if (i >= 2 && lines[i - 1].empty() && lines[i - 2] == " OPTIMAL") {
+    if (i >= 2 && lines[i - 1].empty() && lines[i - 2] == layout::kOptimal) {
         out.optimal = true;
         i -= 2;
     }
-    const auto columnSums = static_cast<std::size_t>(2 * b);
+    const auto columnSums = static_cast<std::size_t>(layout::kCellWidth * b);
     if (i >= 2 && lines[i - 1].empty() && lines[i - 2].size() > columnSums) {
         out.reportQ = numberIn(lines[i - 2].substr(columnSums));
     }
@@ -112,8 +124,8 @@ std::optional<SweepLine> firstSweepLineFrom(const ReadOutput& read, std::uint64_
             const std::string_view line(text.data() + lineStart, end - lineStart);
             lineStart = end + 1;
             if (!isProgressLine(line)) continue;
-            const auto it = fieldOf(line, "it=");
-            const auto bestQ = fieldOf(line, "bestQ=");
+            const auto it = fieldOf(line, kSweepField);
+            const auto bestQ = fieldOf(line, kBestQField);
             if (it && bestQ) return SweepLine{*it, *bestQ};
         }
     }

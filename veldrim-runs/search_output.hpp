@@ -1,10 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "design/incidence_matrix.hpp"
+#include "design/report_layout.hpp"
 
 namespace veldrim::runs {
 
@@ -20,12 +24,21 @@ struct SearchOutput {
     bool complete = false;                  // the output ends with the exit prompt
 };
 
-// The longest line of a report: at v = 75 and b = 100 a matrix row is 100 cells
-// of 2 characters, a row sum of 4, two blanks and 74 concurrences of 2, 428 in
-// all. How many bytes from each end of an output parseSearchOutput needs: the
-// bound line comes first, and the last progress line, the report (at most 75
-// such lines and its column sums) and the closing lines come last.
-constexpr std::size_t kLongestReportLine = 2 * 100 + 4 + 2 + 2 * 74;
+// The decimal digits of a whole number above 0.
+constexpr std::size_t digitsOf(std::int32_t n) { return n < 10 ? 1 : 1 + digitsOf(n / 10); }
+
+// The longest line of a report: at v = kMaxRows and b = kMaxColumns, with every
+// cell 1, a matrix row is 100 cells of 2 characters, a row sum of 4, the
+// separator of two blanks and 74 concurrences (the first row's v - 1) of 100
+// each, 3 characters where the field is 2: 428 in all. How many bytes from each
+// end of an output parseSearchOutput needs: the bound line comes first, and the
+// last progress line, the report (at most 75 such lines and its column sums)
+// and the closing lines come last.
+constexpr std::size_t kLongestReportLine =
+    layout::kCellWidth * kMaxColumns + layout::kRowSumWidth +
+    (sizeof layout::kRowSumSeparator - 1) +
+    std::max<std::size_t>(layout::kCellWidth, digitsOf(kMaxColumns)) * (kMaxRows - 1);
+static_assert(kLongestReportLine == 428);
 constexpr std::size_t kOutputHeadBytes = 4096;
 constexpr std::size_t kOutputTailBytes = 64 * 1024;
 static_assert(kOutputTailBytes > 80 * (kLongestReportLine + 1), "the tail holds a whole report");
