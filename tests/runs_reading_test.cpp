@@ -97,7 +97,8 @@ TEST(RunsReading, ReadsTheProgramsOwnOutputsAsAPlainReadingDoes) {
         {"25 50 200 300", 7, 0, false},       // the budget spent above the bound
         {"25 50 200 1000000", 7, 40, false},  // stopped as the batch stops a search
         {"11 11 55 1000", 3, 5, false},
-        {"75 100 3750 2", 1, 0, false},  // the widest report
+        {"75 100 3750 2", 1, 0, false},  // the largest design
+        {"75 100 7500 5", 1, 0, true},   // the widest report: a total of 8 digits
     };
     for (const auto& c : cases) {
         const std::string answers = c.answers;
