@@ -369,6 +369,20 @@ TABLE
     grep -qxF "no search came to its report; the outputs are in mnt/out" table || fail "table: $(cat table)"
     ! ls mnt/out/*.partial >/dev/null 2>&1 || fail "a partial file was left"
     ;;
+  full_before_start)
+    # The device is full before the batch starts: GNU parallel starts each search,
+    # which can write neither its mark nor its output. Its record of each job says
+    # that they ran and failed: no row claims that a search was not started, and
+    # GNU parallel's log, empty, is not named.
+    mount_small_tmpfs size=64k
+    head -c 70000 /dev/zero >mnt/filler 2>/dev/null || true
+    status=0
+    "$runs" --seeds 5,6 -o mnt/out 25 50 200 3000 >table 2>status || status=$?
+    [ "$status" -eq 1 ] || fail "status $status on a full disk: $(cat table status)"
+    [ "$(grep -cE '^ +[56] local +failed, status 1 ' table)" -eq 2 ] || fail "table: $(cat table)"
+    ! grep -q "not started" table || fail "a search said not started: $(cat table)"
+    check_log_named mnt/out status
+    ;;
   best_unwritten)
     # best.txt cannot be created: the file system holding the folder has room
     # for its first six files alone (a tmpfs with six inodes: its root, the folder,
@@ -425,6 +439,10 @@ TABLE
 |-o out --seeds 3,four 25 30 150 5|--seeds: 'four' is no seed
 |-o full 25 30 150 5|--out full exists and is not empty
 |-o /proc/no-such-folder 25 30 150 5|cannot create the folder /proc/no-such-folder
+|-o out -S box;touch 25 30 150 5|--sshlogin: 'box;touch' holds a quote, a shell character
+|-o out -S 2/box,,far 25 30 150 5|--sshlogin: an empty login
+|-o out --sshloginfile no-such-file 25 30 150 5|--sshloginfile no-such-file: No such file or directory
+|-o out -j 0 25 30 150 5|-j must be a whole number from 1 to 1024, not '0'
 /usr/bin:/bin|-o out 25 30 150 5|no veldrim to run
 TABLE
     ;;
