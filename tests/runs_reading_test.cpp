@@ -133,7 +133,9 @@ TEST(RunsReading, ReadsTheProgramsOwnOutputsAsAPlainReadingDoes) {
             "veldrim-runs: start 9 " + std::to_string(c.seed) + " :\n" + run.err, "9", c.seed);
         EXPECT_EQ(marks.interrupted, c.interruptAfter > 0) << name << ": " << run.err;
         EXPECT_EQ(marks.forged, "") << name;
-        if (c.interruptAfter > 0) EXPECT_GE(read.sweeps, c.interruptAfter) << name;
+        if (c.interruptAfter > 0) {
+            EXPECT_GE(read.sweeps, c.interruptAfter) << name;
+        }
     }
 }
 

@@ -174,7 +174,9 @@ TEST(RunsSummary, ClassifiesEveryWayASearchEnds) {
         const SearchRow row = classifySearch(5, c.facts);
         EXPECT_EQ(endingText(row), c.ending) << c.name;
         EXPECT_EQ(searchFailed(row.ending), c.failed) << c.name;
-        if (searchFailed(row.ending)) EXPECT_FALSE(row.hasReport) << c.name;
+        if (searchFailed(row.ending)) {
+            EXPECT_FALSE(row.hasReport) << c.name;
+        }
     }
     JobFacts remote = ended(0, whole);
     remote.log->host = "4/box";

@@ -332,7 +332,12 @@ void signalSearches(Batch& b, const Login& login, const std::vector<std::uint32_
     }
     std::string command = "sh -c " + shellQuoted(kStopScript) + " veldrim-runs-stop " +
                           (signal == SIGKILL ? "KILL " : "INT ") + b.plan.batch;
-    for (const auto seed : seeds) command += " " + std::to_string(seed);
+    // Appended piece by piece: GCC 12 warns of an overlap (-Wrestrict) in " " +
+    // std::to_string(seed) that cannot occur.
+    for (const auto seed : seeds) {
+        command += ' ';
+        command += std::to_string(seed);
+    }
     SpawnSpec spec;
     spec.args = loginCommand(login, b.plan.sshCommand, command);
     spec.err = b.log;
