@@ -196,15 +196,15 @@ bool startParallel(Batch& b, std::FILE* statusStream) {
         if (folder >= 0) close(folder);
         return false;
     }
-    SpawnSpec spec;
-    spec.args = parallelArguments(plan, ends[1]);
-    spec.err = b.log;
-    spec.keep = ends[1];
-    spec.folder = folder;
+    SpawnRequest request;
+    request.args = parallelArguments(plan, ends[1]);
+    request.err = b.log;
+    request.keep = ends[1];
+    request.folder = folder;
     // In a process group of its own: a Ctrl-C at the terminal, or a signal to this
     // command's group, reaches this command alone, which stops each search once.
-    spec.ownGroup = true;
-    b.parallel = spawnProcess(spec);
+    request.ownGroup = true;
+    b.parallel = spawnProcess(request);
     const int cause = errno;
     close(ends[1]);
     close(folder);
@@ -338,16 +338,16 @@ void signalSearches(Batch& b, const Login& login, const std::vector<std::uint32_
         command += ' ';
         command += std::to_string(seed);
     }
-    SpawnSpec spec;
-    spec.args = loginCommand(login, b.plan.sshCommand, command);
-    spec.err = b.log;
-    spec.ownGroup = true;  // a signal to this command's group does not end a stop under way
+    SpawnRequest request;
+    request.args = loginCommand(login, b.plan.sshCommand, command);
+    request.err = b.log;
+    request.ownGroup = true;  // a signal to this command's group does not end a stop under way
     // posix_spawn takes a path: ssh as a shell finds it along PATH.
-    if (spec.args.front().find('/') == std::string::npos) {
-        const std::string found = onPath(spec.args.front());
-        if (!found.empty()) spec.args.front() = found;
+    if (request.args.front().find('/') == std::string::npos) {
+        const std::string found = onPath(request.args.front());
+        if (!found.empty()) request.args.front() = found;
     }
-    const pid_t helper = spawnProcess(spec);
+    const pid_t helper = spawnProcess(request);
     if (helper > 0) b.helpers.push_back(helper);
 }
 

@@ -18,7 +18,7 @@ enum class Name { runs, jobs, seeds, time, all, out, sshLogin, sshLoginFile, hel
 
 // One option: getopt_long is given its names, --help its lines, and the checks
 // its range.
-struct OptionSpec {
+struct OptionEntry {
     Name name;
     char shortName;        // '\0' for a long name alone
     const char* longName;  // without the dashes
@@ -37,7 +37,7 @@ constexpr std::int64_t kMostJobs = 1024;
 constexpr double kLongestTime = 1e7;
 
 // Every option of the command, in the order of --help.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {Name::runs, 'n', "runs", "N", 1, kMostRuns,
      "searches in the batch (default: the processors this command may\n"
      "run on, as nproc counts them, or the seeds given)"},
@@ -67,21 +67,21 @@ constexpr OptionSpec kOptions[] = {
 };
 
 // getopt_long's code for an option: its short name, else a code above every byte.
-int codeOf(const OptionSpec& spec) {
-    return spec.shortName != '\0' ? spec.shortName : 256 + static_cast<int>(spec.name);
+int codeOf(const OptionEntry& entry) {
+    return entry.shortName != '\0' ? entry.shortName : 256 + static_cast<int>(entry.name);
 }
 
-const OptionSpec* specOfCode(int code) {
-    for (const auto& spec : kOptions) {
-        if (codeOf(spec) == code) return &spec;
+const OptionEntry* entryOfCode(int code) {
+    for (const auto& entry : kOptions) {
+        if (codeOf(entry) == code) return &entry;
     }
     return nullptr;
 }
 
 // The name of an option as --help and the messages write it.
-std::string displayName(const OptionSpec& spec) {
-    return spec.shortName != '\0' ? std::string("-") + spec.shortName
-                                  : std::string("--") + spec.longName;
+std::string displayName(const OptionEntry& entry) {
+    return entry.shortName != '\0' ? std::string("-") + entry.shortName
+                                   : std::string("--") + entry.longName;
 }
 
 // A decimal integer that fills the whole text, within [low, high].
@@ -115,26 +115,26 @@ struct Given {
 };
 
 // Checks one option's value and keeps it; false with p.error set on a refusal.
-bool takeOption(const OptionSpec& spec, const std::string& typed, const std::string& value,
+bool takeOption(const OptionEntry& entry, const std::string& typed, const std::string& value,
                 Parsed& p, Given& given) {
     Options& o = p.options;
-    const auto low = static_cast<std::int64_t>(spec.low);
-    const auto high = static_cast<std::int64_t>(spec.high);
-    switch (spec.name) {
+    const auto low = static_cast<std::int64_t>(entry.low);
+    const auto high = static_cast<std::int64_t>(entry.high);
+    switch (entry.name) {
         case Name::runs:
         case Name::jobs: {
             const auto n = wholeNumber(value, low, high);
             if (!n) p.error = rangeError(typed, value, low, high);
             if (!n) return false;
-            if (spec.name == Name::runs) given.runs = n;
-            if (spec.name == Name::jobs) o.jobs = static_cast<std::int32_t>(*n);
+            if (entry.name == Name::runs) given.runs = n;
+            if (entry.name == Name::jobs) o.jobs = static_cast<std::int32_t>(*n);
             return true;
         }
         case Name::time: {
             char* end = nullptr;
             const double t = std::strtod(value.c_str(), &end);
-            if (!value.empty() && *end == '\0' && std::isfinite(t) && t > spec.low &&
-                t <= spec.high) {
+            if (!value.empty() && *end == '\0' && std::isfinite(t) && t > entry.low &&
+                t <= entry.high) {
                 o.timeLimit = t;
                 return true;
             }
@@ -174,8 +174,8 @@ bool takeOption(const OptionSpec& spec, const std::string& typed, const std::str
 std::vector<std::string> longNamesStartingWith(const std::string& typed) {
     std::vector<std::string> names;
     const std::string prefix = typed.substr(2, typed.find('=') - 2);
-    for (const auto& spec : kOptions) {
-        const std::string name = spec.longName;
+    for (const auto& entry : kOptions) {
+        const std::string name = entry.longName;
         if (name == prefix) return {"--" + name};
         if (name.rfind(prefix, 0) == 0) names.push_back("--" + name);
     }
@@ -184,12 +184,12 @@ std::vector<std::string> longNamesStartingWith(const std::string& typed) {
 
 // The message for what getopt_long refused: word is the argument it was reading.
 std::string refusal(int code, int optopt, const std::string& word) {
-    const OptionSpec* spec = specOfCode(optopt);
+    const OptionEntry* entry = entryOfCode(optopt);
     const bool isLong = word.rfind("--", 0) == 0;
     const std::string typed =
         isLong ? word.substr(0, word.find('=')) : std::string("-") + static_cast<char>(optopt);
-    if (code == ':') return "option " + (isLong ? typed : displayName(*spec)) + " needs a value";
-    if (spec && isLong) return "option " + typed + " takes no value";
+    if (code == ':') return "option " + (isLong ? typed : displayName(*entry)) + " needs a value";
+    if (entry && isLong) return "option " + typed + " takes no value";
     if (isLong) {
         const auto names = longNamesStartingWith(word);
         if (names.size() > 1) {
@@ -238,13 +238,13 @@ struct GetoptTables {
     std::string shortOptions = ":";  // ':' first: a missing value is told apart
     std::vector<option> longOptions;
     GetoptTables() {
-        for (const auto& spec : kOptions) {
-            const int hasValue = spec.value ? required_argument : no_argument;
-            if (spec.shortName != '\0') {
-                shortOptions += spec.shortName;
-                if (spec.value) shortOptions += ':';
+        for (const auto& entry : kOptions) {
+            const int hasValue = entry.value ? required_argument : no_argument;
+            if (entry.shortName != '\0') {
+                shortOptions += entry.shortName;
+                if (entry.value) shortOptions += ':';
             }
-            longOptions.push_back({spec.longName, hasValue, nullptr, codeOf(spec)});
+            longOptions.push_back({entry.longName, hasValue, nullptr, codeOf(entry)});
         }
         longOptions.push_back({nullptr, 0, nullptr, 0});
     }
@@ -333,12 +333,13 @@ Parsed parseCommandLine(const std::vector<std::string>& args, std::int32_t proce
             p.error = refusal(code, optopt, word);
             return p;
         }
-        const OptionSpec& spec = *specOfCode(code);
+        const OptionEntry& entry = *entryOfCode(code);
         // The name as typed: the long one where a long one was read.
         const bool readLong = index >= 0;
-        const std::string typed = readLong ? std::string("--") + spec.longName : displayName(spec);
+        const std::string typed =
+            readLong ? std::string("--") + entry.longName : displayName(entry);
         index = -1;
-        if (!takeOption(spec, typed, optarg ? asGiven(optarg) : "", p, given)) return p;
+        if (!takeOption(entry, typed, optarg ? asGiven(optarg) : "", p, given)) return p;
         if (p.action != Action::runBatch) return p;
     }
     std::vector<std::string> operands;
@@ -368,15 +369,15 @@ std::string usageText() {
         "),\n"
         "                        ones (0 to V*B) and the most sweeps per search\n";
     constexpr std::size_t kHelpColumn = 24;
-    for (const auto& spec : kOptions) {
-        std::string names = spec.shortName != '\0' ? std::string("  -") + spec.shortName + ", --"
-                                                   : std::string("      --");
-        names += spec.longName;
-        if (spec.value) names += std::string(" ") + spec.value;
+    for (const auto& entry : kOptions) {
+        std::string names = entry.shortName != '\0' ? std::string("  -") + entry.shortName + ", --"
+                                                    : std::string("      --");
+        names += entry.longName;
+        if (entry.value) names += std::string(" ") + entry.value;
         names += names.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - names.size(), ' ')
                                                  : "\n" + std::string(kHelpColumn, ' ');
         text += names;
-        for (const char* c = spec.help; *c != '\0'; ++c) {
+        for (const char* c = entry.help; *c != '\0'; ++c) {
             text += *c;
             if (*c == '\n') text += std::string(kHelpColumn, ' ');
         }

@@ -92,12 +92,12 @@ std::int32_t processorsHere() {
     return std::max(1, CPU_COUNT(&set));
 }
 
-pid_t spawnProcess(const SpawnSpec& spec) {
+pid_t spawnProcess(const SpawnRequest& request) {
     std::vector<char*> argv;
-    for (const auto& a : spec.args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : request.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    for (const auto& e : spec.environment) envp.push_back(const_cast<char*>(e.c_str()));
+    for (const auto& e : request.environment) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -108,7 +108,7 @@ pid_t spawnProcess(const SpawnSpec& spec) {
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attr, &none);
     short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-    if (spec.ownGroup) {
+    if (request.ownGroup) {
         posix_spawnattr_setpgroup(&attr, 0);
         flags |= POSIX_SPAWN_SETPGROUP;
     }
@@ -116,22 +116,22 @@ pid_t spawnProcess(const SpawnSpec& spec) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    if (spec.out >= 0) {
-        posix_spawn_file_actions_adddup2(&files, spec.out, 1);
+    if (request.out >= 0) {
+        posix_spawn_file_actions_adddup2(&files, request.out, 1);
     } else {
         posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
     }
-    if (spec.err >= 0) {
-        posix_spawn_file_actions_adddup2(&files, spec.err, 2);
+    if (request.err >= 0) {
+        posix_spawn_file_actions_adddup2(&files, request.err, 2);
     } else {
         posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
     }
     // dup2 of a descriptor onto itself clears its close-on-exec flag in the child.
-    if (spec.keep >= 0) posix_spawn_file_actions_adddup2(&files, spec.keep, spec.keep);
-    if (spec.folder >= 0) posix_spawn_file_actions_addfchdir_np(&files, spec.folder);
+    if (request.keep >= 0) posix_spawn_file_actions_adddup2(&files, request.keep, request.keep);
+    if (request.folder >= 0) posix_spawn_file_actions_addfchdir_np(&files, request.folder);
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, spec.args[0].c_str(), &files, &attr, argv.data(),
-                                   spec.environment.empty() ? environ : envp.data());
+    const int failed = posix_spawn(&pid, request.args[0].c_str(), &files, &attr, argv.data(),
+                                   request.environment.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attr);
     if (failed != 0) {
@@ -170,10 +170,10 @@ std::string onPath(const std::string& name) {
 std::optional<std::string> outputOf(const std::vector<std::string>& args) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
-    SpawnSpec spec;
-    spec.args = args;
-    spec.out = ends[1];
-    const pid_t pid = spawnProcess(spec);
+    SpawnRequest request;
+    request.args = args;
+    request.out = ends[1];
+    const pid_t pid = spawnProcess(request);
     close(ends[1]);
     if (pid < 0) {
         close(ends[0]);

@@ -17,7 +17,7 @@ namespace veldrim::runs {
 std::int32_t processorsHere();
 
 // How to start a process: its words (the first a path), and what it gets.
-struct SpawnSpec {
+struct SpawnRequest {
     std::vector<std::string> args;
     std::vector<std::string> environment;  // empty: this process's own
     int out = -1;                          // its standard output; -1: /dev/null
@@ -29,7 +29,7 @@ struct SpawnSpec {
 
 // Starts a process with standard input from /dev/null, every signal at its
 // default and none blocked; returns its id, or -1 with errno set.
-pid_t spawnProcess(const SpawnSpec& spec);
+pid_t spawnProcess(const SpawnRequest& request);
 
 // A program by name along PATH, by its absolute path; empty when there is none.
 std::string onPath(const std::string& name);
