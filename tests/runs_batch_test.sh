@@ -214,22 +214,28 @@ TABLE
     ;;
   ranking)
     # Under a time limit the searches that ran fewest sweeps are the slowest, not
-    # the best: seeds 2, 3 and 4 of 25, 50, 200 all come down to bestQ 9, at sweeps
-    # 16633, 35604 and 2802, and stay there until sweep 289310 at least (some 5 s). The best is the
-    # one that reached it first, and the status line names it too.
-    "$runs" --seeds 2,3,4 -j 3 -t 2.5 -o out 25 50 200 1000000000 >table 2>status
+    # the best: seeds 2, 3 and 4 of 25, 50, 200 come down to bestQ 9 at sweeps
+    # 16633, 35604 and 2802, and stay there until sweep 289310 at least (some 5 s
+    # here, at 55000 sweeps a second). The best of equal bestQ is the one that
+    # reached it first, and the status line names it too.
+    "$runs" --seeds 2,3,4 -j 3 -t 3 -o out 25 50 200 1000000000 >table 2>status
     check_outputs_whole out 3
-    # The sweep at which each bestQ was reached, read plainly from each output.
+    # Each bestQ and the sweep that reached it, read plainly from each output.
     for seed in 2 3 4; do
-      reached=$(awk -F '[=,]' '/^it=/ { if (best == "" || $10 + 0 < best) { best = $10 + 0; at = $2 + 0 } }
-        END { print at }' "out/seed-$seed.txt")
-      [ "$(grep -P "^$seed\t" out/summary.tsv | cut -f 6)" = "$reached" ] ||
-        fail "seed $seed reached its bestQ at sweep $reached: $(cat out/summary.tsv)"
+      plain=$(awk -F '[=,]' '/^it=/ { if (best == "" || $10 + 0 < best) { best = $10 + 0; at = $2 + 0 } }
+        END { print best "\t" at }' "out/seed-$seed.txt")
+      [ "$(grep -P "^$seed\t" out/summary.tsv | cut -f 5,6)" = "$plain" ] ||
+        fail "seed $seed has bestQ and its sweep $plain: $(cat out/summary.tsv)"
     done
-    [ "$(tail -n +2 out/summary.tsv | cut -f 5 | sort -u)" = 9 ] || fail "bestQ: $(cat out/summary.tsv)"
-    [ "$(tail -n +2 out/summary.tsv | cut -f 1 | tr '\n' ,)" = "4,2,3," ] || fail "ranking: $(cat out/summary.tsv)"
-    cmp out/best.txt out/seed-4.txt || fail "best.txt is not seed 4's output"
-    tail -n 1 status | grep -q '; best Q 9 (Q\* 0) seed 4; ' || fail "status line: $(tail -n 1 status)"
+    # A tie to rank: two searches at one bestQ, reached at different sweeps.
+    [ "$(tail -n +2 out/summary.tsv | cut -f 5 | sort | uniq -d | wc -l)" -ge 1 ] ||
+      fail "no two searches share a bestQ (a machine far slower or faster than 16633 to 289310 sweeps in 3 s): $(cat out/summary.tsv)"
+    ranked=$(tail -n +2 out/summary.tsv | cut -f 1 | tr '\n' ,)
+    expected=$(tail -n +2 out/summary.tsv | sort -t "$(printf '\t')" -k5,5n -k6,6n -k1,1n | cut -f 1 | tr '\n' ,)
+    [ "$ranked" = "$expected" ] || fail "ranking $ranked, not $expected: $(cat out/summary.tsv)"
+    best=${ranked%%,*}
+    cmp out/best.txt "out/seed-$best.txt" || fail "best.txt is not seed $best's output"
+    tail -n 1 status | grep -q "; best Q [0-9]* (Q\\* 0) seed $best; " || fail "status line: $(tail -n 1 status)"
     check_repeat out table
     ;;
   out_names)
