@@ -15,7 +15,6 @@
 #include "design/balance_bound.hpp"
 #include "design/incidence_matrix.hpp"
 #include "design/version.hpp"
-#include "fast_sweep/sweep_paths.hpp"
 #include "libveldrim/library_search.hpp"
 #include "libveldrim/processors.hpp"
 #include "search/field_book.hpp"
@@ -116,13 +115,13 @@ int32_t veldrim_search(int32_t v, int32_t b, int32_t u, int32_t niter, uint32_t 
     const std::int32_t sizes = checkSizes(v, b, u, error);
     if (sizes != VELDRIM_OK) return sizes;
     if (outcome == nullptr) return nullArgument(error, "outcome");
-    Search* s = new (std::nothrow) Search;
+    LibraryStorage* s = new (std::nothrow) LibraryStorage;
     if (s == nullptr) {
         return fail(error, VELDRIM_ERROR_MEMORY, "the search's %zu bytes of working storage",
-                    sizeof(Search));
+                    sizeof(LibraryStorage));
     }
-    runLibrarySearch(*s, v, b, u, niter, seed, sweepFast, SearchHooks{progress, user, nullptr},
-                     cells, *outcome);
+    runLibrarySearch(s->search, v, b, u, niter, seed, fastCandidateSweep(s->cache),
+                     SearchHooks{progress, user, nullptr}, cells, *outcome);
     delete s;
     return succeed(error);
 }
