@@ -218,7 +218,9 @@ install: build
 
 # The packages, without the tests: build-package/veldrim_VERSION_ARCH.deb (cpack
 # -G DEB) of everything the install rules install under /usr, the manual pages
-# compressed, and build-package-windows/veldrim-VERSION-windows-x86_64.zip (cpack
+# compressed, with the library in libveldrim1_VERSION_ARCH.deb and its
+# development files in libveldrim-dev_VERSION_ARCH.deb (under /usr, so that the
+# library's folder is Debian's multiarch one), and build-package-windows/veldrim-VERSION-windows-x86_64.zip (cpack
 # -G ZIP) of the Windows executables and the README, from the MinGW-w64 build
 # (cmake/packaging.cmake). .ci/check-package installs the .deb into a scratch
 # root and runs what it installed.
@@ -226,7 +228,7 @@ install: build
 package:
 	@bash .ci/install-deps base package
 	cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) -DVELDRIM_WERROR=$(WERROR)
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) -DVELDRIM_WERROR=$(WERROR)
 	cmake --build build-package
 	cd build-package && cpack -G DEB
 	cmake -S . -B build-package-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
