@@ -238,7 +238,7 @@ package:
 
 # Every build directory that a target above makes (.ci/check-make checks it).
 BUILD_DIRS = $(BUILD) build-gcc build-clang build-aarch64 build-windows build-bench $(SANITIZE_BUILD) $(TSAN_BUILD) \
-  build-package build-package-windows
+  build-package build-package-windows $(LIBRARY_BENCH_BUILDS)
 clean:
 	rm -rf $(BUILD_DIRS)
 
@@ -261,6 +261,24 @@ designs: build
 runs-scaling: build
 	@bash .ci/install-deps designs
 	@bash bench/runs_scaling.sh $(BUILD)/veldrim-runs
+
+# The library's searches on threads against searches in processes, the time to
+# the first " OPTIMAL" in-process against veldrim-runs, and the library built by
+# GCC against clang (bench/library_scaling.sh), side by side in one run; the
+# figures are doc/performance.md's "The library". About three minutes.
+LIBRARY_BENCH_BUILDS = build-library-bench/clang build-library-bench/gcc
+.PHONY: library-bench
+library-bench: build
+	@bash .ci/install-deps base designs check
+	cmake -S . -B build-library-bench/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+	cmake --build build-library-bench/clang --target veldrim_library_bench
+	cmake -S . -B build-library-bench/gcc -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc
+	cmake --build build-library-bench/gcc --target veldrim_library_bench
+	@bash bench/library_scaling.sh build-library-bench/clang/libveldrim/veldrim_library_bench \
+	  build-library-bench/gcc/libveldrim/veldrim_library_bench \
+	  "$(if $(filter Linux,$(shell uname -s)),$(BUILD)/veldrim-runs)"
 
 # The README's table of the time per sweep ("Choosing Niter") measured again on
 # this machine, best of three (bench/niter_table.sh; NITER_RUNS=... for another
