@@ -13,7 +13,7 @@ CXX_COMPILER ?= $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || ec
 # Tests run side by side, one per processor.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER=clang++ -DVELDRIM_SANITIZE=ON -DVELDRIM_FUZZ=ON -DVELDRIM_WERROR=$(WERROR)
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DVELDRIM_SANITIZE=ON -DVELDRIM_FUZZ=ON -DVELDRIM_WERROR=$(WERROR)
 
 .PHONY: run test build clean bench compare check fuzz fuzz-run install test-gcc test-clang \
   test-aarch64 test-windows format-check

@@ -32,10 +32,16 @@ void startSearch(Search& s) {
     startPacing(s.pacing);
 }
 
-SearchStop searchStop(const RunState& s, std::FILE* out) {
+SearchStop searchStop(const RunState& s) {
     if (s.budgetSpent || s.it > s.Niter) return SearchStop::budgetSpent;
     if (s.Q <= s.bound.qStar) return SearchStop::boundReached;
     if (s.stopRequested != nullptr && *s.stopRequested != 0) return SearchStop::stopRequested;
+    return SearchStop::none;
+}
+
+SearchStop searchStop(const RunState& s, std::FILE* out) {
+    const SearchStop stop = searchStop(s);
+    if (stop != SearchStop::none) return stop;
     // Once the output has failed nobody sees what further sweeps find; the run
     // reports the failure when the search returns.
     if (std::ferror(out) != 0) return SearchStop::outputFailed;
@@ -45,9 +51,15 @@ SearchStop searchStop(const RunState& s, std::FILE* out) {
 bool runSweep(Search& s, std::FILE* out) { return runSweepWith(s, out, sweepFast); }
 
 bool runSweepWith(Search& s, std::FILE* out, CandidateSweep sweep) {
-    RunState& r = s.run;
-    if (searchStop(r, out) != SearchStop::none) return false;
+    if (searchStop(s.run, out) != SearchStop::none) return false;
+    sweepAndRecord(s, sweep);
+    writeProgressLine(s.run, s.pacing, out);
+    endSweep(s);
+    return true;
+}
 
+void sweepAndRecord(Search& s, CandidateSweep sweep) {
+    RunState& r = s.run;
     r.updts = 0;
     sweep(r, s.cache);
     assert(r.Q >= r.bound.qStar);
@@ -63,7 +75,10 @@ bool runSweepWith(Search& s, std::FILE* out, CandidateSweep sweep) {
             copyMatrix(r.work, r.best, r.v, r.b);
         }
     }
-    writeProgressLine(r, s.pacing, out);
+}
+
+void endSweep(Search& s) {
+    RunState& r = s.run;
     if (r.updts == 0) {
         // Restart from the cyclic starting matrix, kept since the search began: the
         // same block and the same Q as building it again.
@@ -76,7 +91,6 @@ bool runSweepWith(Search& s, std::FILE* out, CandidateSweep sweep) {
     } else {
         ++r.it;
     }
-    return true;
 }
 
 SearchStop runSearch(Search& s, std::FILE* out) {

@@ -42,6 +42,9 @@ enum class SearchStop {
 // by the budget or the bound. Reads the state and the error indicator of out only.
 SearchStop searchStop(const RunState& s, std::FILE* out);
 
+// The same for a search that writes no output: never outputFailed.
+SearchStop searchStop(const RunState& s);
+
 // Runs one sweep and writes its progress line, unless the search is over (see
 // searchStop). Returns false, having done nothing, when the search is over.
 bool runSweep(Search& s, std::FILE* out);
@@ -54,6 +57,15 @@ using CandidateSweep = void (*)(RunState& s, SweepCache& cache);
 // runSweep with the given pass over the candidates in place of the fast one; the
 // counting of minima, the records, the progress line and the restarts stay the same.
 bool runSweepWith(Search& s, std::FILE* out, CandidateSweep sweep);
+
+// The two halves of a sweep, for a caller that reports its sweeps in a way of its
+// own (runSweepWith writes the progress line between them). The search must not
+// be over (searchStop). The first runs the pass and counts a minimum, recording a
+// better working matrix as the best: the numbers of the progress line are then
+// those of the sweep. The second restarts after a minimum and moves on to the
+// next sweep's number.
+void sweepAndRecord(Search& s, CandidateSweep sweep);
+void endSweep(Search& s);
 
 // The whole improvement phase: startSearch, then sweeps until runSweep says the
 // search is over. Leaves the best matrix and bestQ final, and returns why the
