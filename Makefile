@@ -16,7 +16,7 @@ SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DVELDRIM_SANITIZE=ON -DVELDRIM_FUZZ=ON -DVELDRIM_WERROR=$(WERROR)
 
 .PHONY: run test build clean bench compare check fuzz fuzz-run install test-gcc test-clang \
-  test-aarch64 test-windows format-check
+  test-aarch64 test-windows format-check r-library r-check r-install r-bench
 
 # The program and its companion commands, not the tests: they need only a C++
 # compiler, CMake and Ninja, which a fresh machine is given first. A build
@@ -228,9 +228,51 @@ package:
 	cmake --build build-package-windows
 	cd build-package-windows && cpack -G ZIP
 
+# The R package (r/), built and checked as R packages are, against the library
+# installed into a scratch prefix (build-r/prefix) that its configure finds
+# with pkg-config. The library, and the program beside it, are built with g++,
+# the compiler R builds packages with, so that the package's search and the
+# program's are the same compiler's code: the test of the same designs runs that
+# program (VELDRIM_PROGRAM), and make r-bench times the two side by side.
+# r-check fails on an ERROR or a WARNING of R CMD check; the NOTEs it may give
+# are explained in the README. About two minutes.
+R_BUILD = build-r
+R_PREFIX = $(CURDIR)/$(R_BUILD)/prefix
+R_ENV = PKG_CONFIG_PATH=$(R_PREFIX)/lib/pkgconfig
+R_CHECK_ENV = $(R_ENV) VELDRIM_PROGRAM=$(CURDIR)/$(R_BUILD)/lib/veldrim \
+  _R_CHECK_ONE_TEST_ELAPSED_TIMEOUT_=600 _R_CHECK_EXAMPLES_ELAPSED_TIMEOUT_=300 \
+  _R_CHECK_INSTALL_ELAPSED_TIMEOUT_=300
+r-library:
+	@bash .ci/install-deps base r
+	cmake -S . -B $(R_BUILD)/lib -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_COMPILER=g++ -DVELDRIM_WERROR=$(WERROR)
+	cmake --build $(R_BUILD)/lib
+	cmake --install $(R_BUILD)/lib --prefix $(R_PREFIX) >/dev/null
+
+r-check: r-library
+	rm -rf $(R_BUILD)/check
+	mkdir -p $(R_BUILD)/check
+	cd $(R_BUILD)/check && R CMD build ../../r
+	cd $(R_BUILD)/check && $(R_CHECK_ENV) R CMD check --no-manual veldrim_*.tar.gz
+	@! grep -E '^Status: .*(ERROR|WARNING)' $(R_BUILD)/check/veldrim.Rcheck/00check.log
+
+# The package installed into build-r/library, for make r-bench and trying it
+# by hand (R_LIBS=build-r/library R).
+r-install: r-library
+	mkdir -p $(R_BUILD)/library
+	$(R_ENV) R CMD INSTALL --no-test-load -l $(R_BUILD)/library r
+
+# One full-size search (75 100 3750, Niter 2000) through R against the program,
+# both built by g++, side by side in one run (r/bench/side_by_side.R). About a
+# minute.
+R_BENCH_RUNS ?= 11
+r-bench: r-install
+	@bash .ci/install-deps designs
+	R_LIBS=$(CURDIR)/$(R_BUILD)/library Rscript r/bench/side_by_side.R $(R_BUILD)/lib/veldrim $(R_BENCH_RUNS)
+
 # Every build directory that a target above makes (.ci/check-make checks it).
 BUILD_DIRS = $(BUILD) build-gcc build-clang build-aarch64 build-windows build-bench $(SANITIZE_BUILD) \
-  build-package build-package-windows
+  build-package build-package-windows $(R_BUILD)
 clean:
 	rm -rf $(BUILD_DIRS)
 

@@ -63,9 +63,12 @@ seed_value <- function(x, name, call) {
   x
 }
 
-# A seed drawn from R's generator, so that set.seed() repeats it: 32 random bits.
+# Seeds drawn with R's generator, so that set.seed() repeats them, from 0 to
+# 2^31 - 1: the search's generator gives its results from bits 16 to 30 of its
+# state, so seeds 2^31 apart give the same search, and distinct seeds below 2^31
+# are distinct searches.
 draw_seed <- function(n = 1L) {
-  floor(stats::runif(n) * 4294967296)
+  floor(stats::runif(n) * 2147483648)
 }
 
 # The treatments: a number of them, or a vector of their names (character,

@@ -109,6 +109,16 @@ veldrim_book <- function(x, randomise = TRUE, seed = NULL) {
       NULL else x$treatments)
     if (is.null(seed)) seed <- if (is.null(x$book_seed)) x$seed else x$book_seed
   } else if (is.matrix(x) && (is.numeric(x) || is.logical(x))) {
+    odd <- which(is.na(x) | (x != 0 & x != 1), arr.ind = TRUE)
+    if (length(odd) > 0L) {
+      stop_with(call, "x must hold only 0 and 1; x[", odd[1L, 1L], ", ", odd[1L, 2L], "] is ",
+                shown(x[odd[1L, 1L], odd[1L, 2L]]))
+    }
+    sizes <- .Call(C_bound, c(nrow(x), ncol(x), 0L))
+    if (inherits(sizes, "veldrim_failure")) {
+      stop_with(call, "x has ", nrow(x), " rows (treatments) and ", ncol(x),
+                " columns (blocks): ", sizes$message)
+    }
     incidence <- x
     storage.mode(incidence) <- "integer"
     trt <- list(count = nrow(x), labels = rownames(x))

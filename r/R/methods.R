@@ -48,8 +48,8 @@ search_text <- function(x) {
 }
 
 print.veldrim <- function(x, ...) {
-  cat("A veldrim design of", plural(x$v, "treatment", "treatments"), "in",
-      plural(x$b, "block", "blocks"), paste0("(", plural(x$u, "plot", "plots"), ")"), "\n")
+  cat("A veldrim design of ", plural(x$v, "treatment", "treatments"), " in ",
+      plural(x$b, "block", "blocks"), " (", plural(x$u, "plot", "plots"), ")\n", sep = "")
   entry("Q", paste0(x$q, ", the bound Q* = ", x$q_star,
                     if (x$optimal) ": it meets the bound" else
                       paste0(": it misses the bound by ", x$q - x$q_star)))
@@ -59,9 +59,12 @@ print.veldrim <- function(x, ...) {
     entry("searches", paste0("the best of ", nrow(x$runs), " (run ", x$best_run,
                              "); all in $runs"))
   }
+  # The first blocks, each on a line cut to the console's width.
   shown <- min(x$b, 10L)
+  room <- max(getOption("width", 80L) - 14L, 20L)
   lines <- vapply(seq_len(shown), function(j) {
-    paste0(j, ": ", paste(x$blocks[[j]], collapse = " "))
+    line <- paste0(j, ": ", paste(x$blocks[[j]], collapse = " "))
+    if (nchar(line) > room) paste0(substr(line, 1L, room - 4L), " ...") else line
   }, "")
   if (shown < x$b) lines <- c(lines, paste0("(", shown, " of ", x$b, " blocks shown: all in $blocks)"))
   cat(paste0(formatC(c("blocks", rep("", length(lines) - 1L)), width = -13L, flag = "-"), " ",
@@ -221,5 +224,7 @@ print.veldrim_bound <- function(x, ...) {
   pairs <- pairs_of(x$v)
   entry("concurrences", spread(x$concurrence_floor, x$concurrence_extra, pairs, "pair", "pairs",
                                if (pairs == 1L) "the one pair" else paste("all", pairs, "pairs")))
+  sentence("Every design of veldrim() has these replications and block sizes; it meets Q* ",
+           "exactly when its concurrences are spread so too, and such a design need not exist.")
   invisible(x)
 }
