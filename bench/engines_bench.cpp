@@ -140,15 +140,15 @@ std::int64_t readAfterLine(const ProgressPacing& pacing) {
 // untimed. With byKind, each sweep is timed on its own and counted by kind; the two
 // clock readings this adds are some 40 ns a sweep.
 void searchBench(benchmark::State& state, std::string name, Shape shape, std::int32_t sweeps,
-                 CandidateSweep sweep, bool byKind, Result* result) {
+                 testing::SweepFor sweepFor, bool byKind, Result* result) {
     announce(name);
     std::FILE* sink = std::fopen("/dev/null", "w");
     Result r{};
     for (auto _ : state) {
         state.PauseTiming();
-        auto s = testing::prepareRun(shape.v, shape.b, shape.u, sweeps);
-        seedRandom(1);
-        startSearch(*s);
+        auto s = testing::prepareRun(shape.v, shape.b, shape.u, sweeps, 1);
+        const CandidateSweep sweep = sweepFor(s->cache);
+        startSearch(*s, sweep);
         state.ResumeTiming();
         const std::int64_t sweepsBefore = r.sweeps;
         const auto started = std::chrono::steady_clock::now();
@@ -156,7 +156,7 @@ void searchBench(benchmark::State& state, std::string name, Shape shape, std::in
             bool fromStart = true;
             for (;;) {
                 const auto sweepStarted = std::chrono::steady_clock::now();
-                if (!runSweepWith(*s, sink, sweep)) break;
+                if (!runSweep(*s, sink, sweep)) break;
                 SweepKind& kind = fromStart ? r.restart : r.ordinary;
                 kind.nanos += nanosSince(sweepStarted);
                 kind.moves += s->run.updts;
@@ -166,7 +166,7 @@ void searchBench(benchmark::State& state, std::string name, Shape shape, std::in
                 fromStart = s->run.updts == 0;
             }
         } else {
-            while (runSweepWith(*s, sink, sweep)) {
+            while (runSweep(*s, sink, sweep)) {
                 ++r.sweeps;
                 r.readings += readAfterLine(s->pacing);
             }
@@ -180,7 +180,7 @@ void searchBench(benchmark::State& state, std::string name, Shape shape, std::in
         ++r.iterations;
         r.Q = s->run.Q;
         r.bestQ = s->run.bestQ;
-        r.generator = randomState();
+        r.generator = s->run.random;
     }
     std::fclose(sink);
     r.ran = true;
@@ -207,7 +207,7 @@ void formattedProgressLine(const RunState& s, ProgressPacing& pacing, std::FILE*
 // Progress lines with typical values, each as the end of a sweep writes it.
 void progressLineBench(benchmark::State& state, bool byHand, Result* result) {
     std::FILE* sink = std::fopen("/dev/null", "w");
-    auto search = testing::prepareRun(75, 100, 3750, 2000);
+    auto search = testing::prepareRun(75, 100, 3750, 2000, 1);
     RunState& s = search->run;
     startPacing(search->pacing);
     s.updts = 17;

@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
     }
     std::FILE* sink = std::fopen("/dev/null", "w");
     if (sink == nullptr) return 2;
-    auto search = testing::prepareRun(v, b, u, sweeps);
-    seedRandom(1);
-    startSearch(*search);
+    auto search = testing::prepareRun(v, b, u, sweeps, 1);
+    const CandidateSweep sweep = path->sweep(search->cache);
+    startSearch(*search, sweep);
     // The counts start at 0, and only sweeps add to them. A sweep after one that
     // moved nothing starts from the starting matrix (a restart), as the first does.
     std::int64_t ran = 0;
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     moveLog.recording = true;
     for (;;) {
         const DescentCounts before = descentCounts;
-        if (!runSweepWith(*search, sink, path->sweep)) break;
+        if (!runSweep(*search, sink, sweep)) break;
         moveLog.recording = false;
         DescentCounts& kind = fromStart ? restart : ordinary;
         kind.descended += descentCounts.descended - before.descended;

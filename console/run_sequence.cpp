@@ -9,6 +9,7 @@
 #include "console/interrupt.hpp"
 #include "console/report.hpp"
 #include "console/terminal.hpp"
+#include "fast_sweep/candidate_sweep.hpp"
 #include "search/search_loop.hpp"
 
 namespace veldrim {
@@ -65,7 +66,6 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
 
 int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed,
                Interrupts interrupts) {
-    seedRandom(seed);
     std::fprintf(out, "\nGENERATION OF VELDRIMs. %s \n\n", kWebAddress);
 
     Answers answers{};
@@ -86,10 +86,13 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
         return 1;
     }
 
-    // The search lives in static storage: hundreds of kilobytes would take most of
-    // a small stack (a thread's, or a program's on systems that give it 64 KB).
+    // The search and the fast sweep's tables live in static storage: hundreds of
+    // kilobytes would take most of a small stack (a thread's, or a program's on
+    // systems that give it 64 KB).
     static Search s;
-    prepareSearch(s, answers.v, answers.b, answers.u, answers.Niter);
+    static SweepCache cache;
+    const CandidateSweep sweep = fastCandidateSweep(cache);
+    prepareSearch(s, answers.v, answers.b, answers.u, answers.Niter, seed);
     const RunState& r = s.run;
     std::fprintf(out, "\ndiss(%d,%d,%d) %d\n", r.v, r.b, r.u, r.bound.qStar);
     // Nobody would see what a search finds once the output has failed.
@@ -99,9 +102,9 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
     if (interrupts == Interrupts::stopSearch) {
         const InterruptStopsSearch during(err);
         s.run.stopRequested = &during.requested();
-        stop = runSearch(s, out);
+        stop = runSearch(s, out, sweep);
     } else {
-        stop = runSearch(s, out);
+        stop = runSearch(s, out, sweep);
     }
     // The write that failed was the last the search made, and nothing since has
     // changed errno: the search checks the stream before each sweep.

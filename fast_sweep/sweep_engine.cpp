@@ -443,7 +443,7 @@ struct SweepBody {
         ColumnWeights columns{byColumn, false, {}};
         MoveExpectation expectation{kExpectationScale};
 
-        std::uint32_t state = randomState();
+        std::uint32_t state = s.random;
         DrawBytes passRows;
         fillBytes(passRows, v);
         for (std::int32_t p1 = 0; p1 < v; ++p1) {
@@ -470,7 +470,7 @@ struct SweepBody {
                 judgeBlock<W, V>(s, tables, columns, pass, expectation, i1, j1, blockStart);
             }
         }
-        seedRandom(state);
+        s.random = state;
     }
 };
 

@@ -1,13 +1,8 @@
 #include "libveldrim/library_search.hpp"
 
-#include <mutex>
-
 namespace veldrim {
 
 namespace {
-
-// While the generator is the process's own, one search runs at a time.
-std::mutex gGeneratorLock;
 
 // How the search ended, from why the loop stopped: a search whose best matrix
 // meets the bound met it, whatever ended the loop (the budget, when the last
@@ -22,15 +17,13 @@ std::int32_t endingOf(const RunState& r, SearchStop stop) {
 void runLibrarySearch(Search& s, std::int32_t v, std::int32_t b, std::int32_t u, std::int32_t niter,
                       std::uint32_t seed, CandidateSweep sweep, const SearchHooks& hooks,
                       std::int32_t* cells, veldrim_outcome& outcome) {
-    const std::lock_guard<std::mutex> lock(gGeneratorLock);
-    seedRandom(seed);
-    prepareSearch(s, v, b, u, niter);
+    prepareSearch(s, v, b, u, niter, seed);
     RunState& r = s.run;
     // Set by the callback or taken from the caller's stop, and read by the loop
     // before each sweep, where the program reads its interrupt.
     std::atomic<int> asked{0};
     r.stopRequested = &asked;
-    startSearch(s);
+    startSearch(s, sweep);
     std::int32_t sweeps = 0;
     std::int32_t bestSweep = 0;
     SearchStop stop = SearchStop::none;
@@ -48,7 +41,7 @@ void runLibrarySearch(Search& s, std::int32_t v, std::int32_t b, std::int32_t u,
             const veldrim_progress p{r.it, r.updts, r.nmins, r.Q, r.bestQ};
             if (hooks.progress(&p, hooks.user) != 0) asked.store(1, std::memory_order_relaxed);
         }
-        endSweep(s);
+        endSweep(s, sweep);
     }
     outcome.seed = seed;
     outcome.q = r.bestQ;

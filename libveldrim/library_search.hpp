@@ -7,10 +7,18 @@
 #include <atomic>
 #include <cstdint>
 
+#include "fast_sweep/candidate_sweep.hpp"
 #include "libveldrim/veldrim.h"
 #include "search/search_loop.hpp"
 
 namespace veldrim {
+
+// The working storage of one library search, taken from the heap once per search:
+// the search and the fast sweep's tables.
+struct LibraryStorage {
+    Search search;
+    SweepCache cache;
+};
 
 // How a library search reports: after each sweep, progress (may be null) with
 // user; and before each sweep the search ends if *stop (may be null) is nonzero,
@@ -24,7 +32,7 @@ struct SearchHooks {
 
 // Runs the search of (v, b, u, niter) from seed in s, which the caller has taken
 // (from the heap: it is a few hundred kilobytes), with the given pass over the
-// candidates (the C interface's is sweepFast; the tests take each path), and
+// candidates (the C interface's is the fast sweep; the tests take each path), and
 // fills outcome. The sizes are within the limits. Allocates nothing; writes s,
 // outcome and, where cells is not null, the v * b cells of the best matrix.
 void runLibrarySearch(Search& s, std::int32_t v, std::int32_t b, std::int32_t u, std::int32_t niter,

@@ -16,17 +16,6 @@ std::int32_t treatmentsOf(const IncidenceMatrix& m, std::int32_t v, std::int32_t
     return k;
 }
 
-// drawFromList with the generator's state held here: the element at position
-// (the next result) mod count, the rest kept in order. The list is not empty.
-std::int32_t drawWith(DrawList& list, std::uint32_t& state) {
-    state = stepRandom(state);
-    const std::int32_t r = static_cast<std::int32_t>((state >> 16) & 0x7FFFu) % list.count;
-    const std::int32_t e = list.items[r];
-    for (std::int32_t i = r; i < list.count - 1; ++i) list.items[i] = list.items[i + 1];
-    --list.count;
-    return e;
-}
-
 }  // namespace
 
 void systematicFieldBook(const IncidenceMatrix& m, std::int32_t v, std::int32_t b,
@@ -48,7 +37,7 @@ void randomisedFieldBook(const IncidenceMatrix& m, std::int32_t v, std::int32_t 
     DrawList columns;
     fillList(b, columns);
     std::int32_t order[kMaxColumns];
-    for (std::int32_t f = 0; f < b; ++f) order[f] = drawWith(columns, state);
+    for (std::int32_t f = 0; f < b; ++f) order[f] = drawFromList(columns, state);
     std::int32_t rows[kMaxRows];
     DrawList places;
     for (std::int32_t f = 0; f < b; ++f) {
@@ -56,7 +45,7 @@ void randomisedFieldBook(const IncidenceMatrix& m, std::int32_t v, std::int32_t 
         const std::int32_t k = treatmentsOf(m, v, j, rows);
         fillList(k, places);
         for (std::int32_t p = 0; p < k; ++p) {
-            const std::int32_t i = rows[drawWith(places, state)];
+            const std::int32_t i = rows[drawFromList(places, state)];
             book.plots[book.count++] = {100 * (f + 1) + p + 1, f + 1, i + 1, j + 1};
         }
     }

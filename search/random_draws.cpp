@@ -4,19 +4,6 @@
 
 namespace veldrim {
 
-namespace {
-std::uint32_t gState = 1;
-}
-
-void seedRandom(std::uint32_t seed) { gState = seed; }
-
-std::int32_t nextRandom() {
-    gState = stepRandom(gState);
-    return static_cast<std::int32_t>((gState >> 16) & 0x7FFFu);
-}
-
-std::uint32_t randomState() { return gState; }
-
 RandomJump randomJump(std::int64_t steps) {
     assert(steps >= 0);
     RandomJump total{1u, 0u};
@@ -39,10 +26,10 @@ void fillList(std::int32_t n, DrawList& list) {
     list.count = n;
 }
 
-std::int32_t drawFromList(DrawList& list) {
+std::int32_t drawFromList(DrawList& list, std::uint32_t& state) {
     assert(list.count >= 0 && list.count <= kMaxListItems);
     if (list.count == 0) return -1;
-    const std::int32_t r = nextRandom() % list.count;
+    const std::int32_t r = nextRandom(state) % list.count;
     const std::int32_t e = list.items[r];
     for (std::int32_t i = r; i < list.count - 1; ++i) list.items[i] = list.items[i + 1];
     --list.count;

@@ -14,25 +14,24 @@ struct DrawList {
     std::int32_t items[kMaxListItems];
 };
 
-// The run's one linear congruential generator: state <- state * 214013 + 2531011
-// (mod 2^32); a result is bits 16..30 of the new state.
+// The generator: a linear congruential one, state <- state * 214013 + 2531011
+// (mod 2^32), whose result is bits 16..30 of the new state. Its state is an
+// unsigned 32-bit value that belongs to whoever draws from it (each search keeps
+// its own, the field book's plan its own), so that searches on different threads
+// never touch one another's; a seed is a state as it stands.
 inline constexpr std::uint32_t kRandomMultiplier = 214013u;
 inline constexpr std::uint32_t kRandomIncrement = 2531011u;
 
-// One generator step on a state held by the caller.
+// One generator step of a state.
 constexpr std::uint32_t stepRandom(std::uint32_t state) {
     return state * kRandomMultiplier + kRandomIncrement;
 }
 
-// Sets the generator state to the seed as it stands.
-void seedRandom(std::uint32_t seed);
-
-// Advances the generator one step; returns a value in 0..32767.
-std::int32_t nextRandom();
-
-// The generator state as it stands, for an engine that steps it by itself and puts
-// it back with seedRandom.
-std::uint32_t randomState();
+// Steps the state once; returns the result, a value in 0..32767.
+inline std::int32_t nextRandom(std::uint32_t& state) {
+    state = stepRandom(state);
+    return static_cast<std::int32_t>((state >> 16) & 0x7FFFu);
+}
 
 // The generator advanced by a fixed number of steps at once: since each step is
 // the affine map x -> a*x + c (mod 2^32), any number of steps is one such map.
@@ -52,9 +51,10 @@ constexpr std::uint32_t applyJump(RandomJump jump, std::uint32_t state) {
 // Replaces whatever the list held with the indices 0 .. n-1. Needs 0 <= n <= 100.
 void fillList(std::int32_t n, DrawList& list);
 
-// Removes and returns the element at position nextRandom() mod count, keeping the
-// order of the rest. An empty list returns -1 and consumes no random number.
-std::int32_t drawFromList(DrawList& list);
+// Removes and returns the element at position nextRandom(state) mod count,
+// keeping the order of the rest. An empty list returns -1 and leaves the state
+// as it is.
+std::int32_t drawFromList(DrawList& list, std::uint32_t& state);
 
 // Diagnostic dump: "count (item item ... )" and a line end.
 void printList(DrawList list, std::FILE* out = stdout);

@@ -11,10 +11,12 @@ namespace veldrim {
 
 // The run's own state: the answers, the bound, the working and best matrices with
 // their measures, and the search loop's counters, draw lists and chosen rows and
-// columns. Fixed storage, nothing allocated; it lives as long as the run. The
-// caches and the pacing that serve the run are owned elsewhere: the fast sweep's
-// tables by the engine (SweepCache, sweep_engine.hpp), the progress line's clock
-// readings by the progress line (ProgressPacing, progress_line.hpp).
+// columns, and the generator's state. Fixed storage, nothing allocated; it lives
+// as long as the run, and nothing outside it holds any state of the search. The
+// caches and the pacing that serve the run are owned elsewhere: the tables of the
+// pass over the candidates by that pass (the fast sweep's SweepCache,
+// fast_sweep/sweep_engine.hpp), the progress line's clock readings by the
+// progress line (ProgressPacing, progress_line.hpp).
 struct RunState {
     std::int32_t v;        // rows; the first answer
     std::int32_t b;        // columns; the second answer
@@ -25,6 +27,9 @@ struct RunState {
     IncidenceMatrix best;  // the best working matrix recorded; the one reported
     std::int32_t Q;        // Q of the working matrix, kept by every applied move
     std::int32_t bestQ;    // Q of the best matrix
+    // The generator's state (random_draws.hpp): the seed when the search is
+    // prepared, stepped by every draw of the sweeps and by nothing else.
+    std::uint32_t random;
 
     std::int32_t it;     // the number of the sweep under way (from 1); the progress line shows it
     std::int32_t updts;  // moves applied by the sweep under way, reset before each sweep

@@ -6,7 +6,8 @@
 
 namespace veldrim {
 
-void prepareSearch(Search& s, std::int32_t v, std::int32_t b, std::int32_t u, std::int32_t niter) {
+void prepareSearch(Search& s, std::int32_t v, std::int32_t b, std::int32_t u, std::int32_t niter,
+                   std::uint32_t seed) {
     // Every run starts from a cleared state, as a fresh one would.
     static_assert(std::is_trivially_copyable_v<Search>);
     std::memset(&s, 0, sizeof s);
@@ -15,20 +16,21 @@ void prepareSearch(Search& s, std::int32_t v, std::int32_t b, std::int32_t u, st
     r.b = b;
     r.u = u;
     r.Niter = niter;
+    r.random = seed;
     computeBound(v, b, u, r.bound);
     r.Q = buildCyclicMatrix(r.work, v, b, u);
     r.bestQ = r.Q;
     copyMatrix(r.work, r.best, v, b);
 }
 
-void startSearch(Search& s) {
+void startSearch(Search& s, CandidateSweep sweep) {
     RunState& r = s.run;
     r.nmins = 0;
     r.it = 1;
     r.budgetSpent = false;
     copyMatrix(r.work, r.start, r.v, r.b);
     r.startQ = r.Q;
-    startSweepCache(s.cache);
+    if (sweep.reset != nullptr) sweep.reset(sweep.cache, false);
     startPacing(s.pacing);
 }
 
@@ -48,20 +50,18 @@ SearchStop searchStop(const RunState& s, std::FILE* out) {
     return SearchStop::none;
 }
 
-bool runSweep(Search& s, std::FILE* out) { return runSweepWith(s, out, sweepFast); }
-
-bool runSweepWith(Search& s, std::FILE* out, CandidateSweep sweep) {
+bool runSweep(Search& s, std::FILE* out, CandidateSweep sweep) {
     if (searchStop(s.run, out) != SearchStop::none) return false;
     sweepAndRecord(s, sweep);
     writeProgressLine(s.run, s.pacing, out);
-    endSweep(s);
+    endSweep(s, sweep);
     return true;
 }
 
 void sweepAndRecord(Search& s, CandidateSweep sweep) {
     RunState& r = s.run;
     r.updts = 0;
-    sweep(r, s.cache);
+    sweep.sweep(r, sweep.cache);
     assert(r.Q >= r.bound.qStar);
     // Every move keeps the row and column sums, so the working matrix stays as
     // even as the cyclic one was built.
@@ -77,14 +77,14 @@ void sweepAndRecord(Search& s, CandidateSweep sweep) {
     }
 }
 
-void endSweep(Search& s) {
+void endSweep(Search& s, CandidateSweep sweep) {
     RunState& r = s.run;
     if (r.updts == 0) {
         // Restart from the cyclic starting matrix, kept since the search began: the
         // same block and the same Q as building it again.
         copyMatrix(r.start, r.work, r.v, r.b);
         r.Q = r.startQ;
-        restartSweepCache(s.cache);
+        if (sweep.reset != nullptr) sweep.reset(sweep.cache, true);
     }
     if (r.it == r.Niter) {
         r.budgetSpent = true;
@@ -93,9 +93,9 @@ void endSweep(Search& s) {
     }
 }
 
-SearchStop runSearch(Search& s, std::FILE* out) {
-    startSearch(s);
-    while (runSweep(s, out)) {
+SearchStop runSearch(Search& s, std::FILE* out, CandidateSweep sweep) {
+    startSearch(s, sweep);
+    while (runSweep(s, out, sweep)) {
     }
     return searchStop(s.run, out);
 }

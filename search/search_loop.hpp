@@ -2,31 +2,47 @@
 
 #include <cstdio>
 
-#include "fast_sweep/sweep_engine.hpp"
 #include "search/progress_line.hpp"
 #include "search/run_state.hpp"
 
 namespace veldrim {
 
-// Everything a search works on, by owner: the run's own state, the fast sweep's
-// cache and the progress line's pacing. Fixed storage, nothing allocated.
+// Everything the search loop works on, by owner: the run's own state and the
+// progress line's pacing. Fixed storage, nothing allocated. The pass over the
+// candidates keeps its own storage, beside it (CandidateSweep).
 struct Search {
     RunState run;
-    SweepCache cache;
     ProgressPacing pacing;
 };
 
-// The run's setup after the dialogue, for the program and the tests alike: clears
-// the whole search, then takes the answers, computes the bound, builds the cyclic
-// starting matrix into the working matrix, takes its Q as Q and bestQ, and copies
-// it into the best matrix.
-void prepareSearch(Search& s, std::int32_t v, std::int32_t b, std::int32_t u, std::int32_t niter);
+// The pass over every candidate of one sweep that the loop runs: it applies each
+// improving legal interchange and counts it in updts, drawing from the run's
+// generator. Whoever puts a search together chooses it (the program and the
+// library take the fast sweep of fast_sweep/, the tests the plain one too) and
+// holds the storage it keeps between sweeps, `cache`, which the loop passes to
+// each call and never reads.
+struct CandidateSweep {
+    void (*sweep)(RunState& s, void* cache);
+    // Called with restart false when a search starts, its working matrix a
+    // starting matrix the pass has not seen, and with restart true when the
+    // working matrix is back at the search's starting matrix. Null for a pass
+    // that keeps nothing between sweeps.
+    void (*reset)(void* cache, bool restart);
+    void* cache;
+};
 
-// Prepares the loop counters, keeps the starting matrix for the restarts, and
-// reads the clock for the progress line. On entry the working matrix holds the
-// cyclic starting matrix, the best matrix a copy of it, and Q and bestQ its
-// measure (as prepareSearch leaves them).
-void startSearch(Search& s);
+// The run's setup after the dialogue, for the program and the tests alike: clears
+// the whole search, then takes the answers and the seed of its generator,
+// computes the bound, builds the cyclic starting matrix into the working matrix,
+// takes its Q as Q and bestQ, and copies it into the best matrix.
+void prepareSearch(Search& s, std::int32_t v, std::int32_t b, std::int32_t u, std::int32_t niter,
+                   std::uint32_t seed);
+
+// Prepares the loop counters, keeps the starting matrix for the restarts, tells
+// the pass that a search starts, and reads the clock for the progress line. On
+// entry the working matrix holds the cyclic starting matrix, the best matrix a
+// copy of it, and Q and bestQ its measure (as prepareSearch leaves them).
+void startSearch(Search& s, CandidateSweep sweep);
 
 // Why the search is over before its next sweep, or none while it goes on.
 enum class SearchStop {
@@ -45,31 +61,23 @@ SearchStop searchStop(const RunState& s, std::FILE* out);
 // The same for a search that writes no output: never outputFailed.
 SearchStop searchStop(const RunState& s);
 
-// Runs one sweep and writes its progress line, unless the search is over (see
-// searchStop). Returns false, having done nothing, when the search is over.
-bool runSweep(Search& s, std::FILE* out);
-
-// The pass over all candidates of one sweep, applying each improving legal
-// interchange and counting it in updts. The fast sweep keeps its tables in the
-// cache; the plain one uses none.
-using CandidateSweep = void (*)(RunState& s, SweepCache& cache);
-
-// runSweep with the given pass over the candidates in place of the fast one; the
-// counting of minima, the records, the progress line and the restarts stay the same.
-bool runSweepWith(Search& s, std::FILE* out, CandidateSweep sweep);
+// Runs one sweep with the given pass and writes its progress line, unless the
+// search is over (see searchStop). Returns false, having done nothing, when the
+// search is over.
+bool runSweep(Search& s, std::FILE* out, CandidateSweep sweep);
 
 // The two halves of a sweep, for a caller that reports its sweeps in a way of its
-// own (runSweepWith writes the progress line between them). The search must not
-// be over (searchStop). The first runs the pass and counts a minimum, recording a
+// own (runSweep writes the progress line between them). The search must not be
+// over (searchStop). The first runs the pass and counts a minimum, recording a
 // better working matrix as the best: the numbers of the progress line are then
 // those of the sweep. The second restarts after a minimum and moves on to the
 // next sweep's number.
 void sweepAndRecord(Search& s, CandidateSweep sweep);
-void endSweep(Search& s);
+void endSweep(Search& s, CandidateSweep sweep);
 
 // The whole improvement phase: startSearch, then sweeps until runSweep says the
 // search is over. Leaves the best matrix and bestQ final, and returns why the
 // search ended.
-SearchStop runSearch(Search& s, std::FILE* out);
+SearchStop runSearch(Search& s, std::FILE* out, CandidateSweep sweep);
 
 }  // namespace veldrim

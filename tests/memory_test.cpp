@@ -123,25 +123,25 @@ TEST(Memory, SearchAllocatesNothing) {
     ASSERT_GE(allocations, 1);
 #endif
     for (const SearchRun& r : kRuns) {
-        auto s = testing::prepareRun(r.v, r.b, r.u, r.Niter);
-        seedRandom(5);
+        auto s = testing::prepareRun(r.v, r.b, r.u, r.Niter, 5);
+        const CandidateSweep sweep = fastCandidateSweep(s->cache);
         allocations = 0;
         counting = true;
-        runSearch(*s, out);
+        runSearch(*s, out, sweep);
         counting = false;
         EXPECT_EQ(allocations, 0) << r.name;
         EXPECT_GT(s->run.it, 1) << r.name << ": the search ran no sweep";
     }
-    // runSearch takes the widest path; each path this processor runs, one by one.
+    // The fast sweep takes the widest path; each path this processor runs, one by one.
     const auto paths = testing::fastSweepPaths();
     for (const testing::NamedSweep& path : paths) {
         for (const SearchRun& r : kRuns) {
-            auto s = testing::prepareRun(r.v, r.b, r.u, r.Niter);
-            seedRandom(5);
+            auto s = testing::prepareRun(r.v, r.b, r.u, r.Niter, 5);
+            const CandidateSweep sweep = path.sweep(s->cache);
             allocations = 0;
             counting = true;
-            startSearch(*s);
-            while (runSweepWith(*s, out, path.sweep)) {
+            startSearch(*s, sweep);
+            while (runSweep(*s, out, sweep)) {
             }
             counting = false;
             EXPECT_EQ(allocations, 0) << r.name << " on the " << path.name << " path";

@@ -308,10 +308,10 @@ TEST(ProgressLine, AStrideIsFlushedWhenItsLastLineIsWritten) {
 // The first sweep starts at the reading taken when the search starts, which
 // also counts as the last flush, and the clock is read again after it alone.
 TEST(ProgressLine, TheFirstSweepIsReadOnItsOwn) {
-    auto s = testing::prepareRun(11, 11, 55, 3);
-    seedRandom(3);
+    auto s = testing::prepareRun(11, 11, 55, 3, 3);
+    const CandidateSweep sweep = fastCandidateSweep(s->cache);
     const std::int64_t beforeStart = steadyNanos();
-    startSearch(*s);
+    startSearch(*s, sweep);
     const std::int64_t afterStart = steadyNanos();
     EXPECT_GE(s->pacing.lastFlushNanos, beforeStart);
     EXPECT_LE(s->pacing.lastFlushNanos, afterStart);
@@ -319,7 +319,7 @@ TEST(ProgressLine, TheFirstSweepIsReadOnItsOwn) {
     EXPECT_EQ(s->pacing.linesToReading, 1);
     testing::Sink sink(1 << 20);
     const std::int64_t before = steadyNanos();
-    ASSERT_TRUE(runSweep(*s, sink.stream()));
+    ASSERT_TRUE(runSweep(*s, sink.stream(), sweep));
     const std::int64_t after = steadyNanos();
     EXPECT_GE(s->pacing.lastReadingNanos, before);
     EXPECT_LE(s->pacing.lastReadingNanos, after);

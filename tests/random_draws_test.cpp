@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,73 +14,87 @@ namespace veldrim {
 namespace {
 
 TEST(Generator, FirstResultsAfterSeedOne) {
-    seedRandom(1);
+    std::uint32_t state = 1;
     const int expected[] = {41, 18467, 6334, 26500, 19169};
-    for (int e : expected) EXPECT_EQ(nextRandom(), e);
+    for (int e : expected) EXPECT_EQ(nextRandom(state), e);
 }
 
 TEST(Generator, SeedIsTakenAsItStands) {
-    seedRandom(4294967295u);
-    EXPECT_EQ(randomState(), 4294967295u);
-    nextRandom();
-    EXPECT_EQ(randomState(), 4294967295u * 214013u + 2531011u);
+    std::uint32_t state = 4294967295u;
+    nextRandom(state);
+    EXPECT_EQ(state, 4294967295u * 214013u + 2531011u);
+}
+
+// Each state is its owner's: two generators stepped in turn give each the
+// results it gives alone.
+TEST(Generator, TwoStatesStepInTurnAsEachAlone) {
+    std::uint32_t one = 1;
+    std::uint32_t other = 2026;
+    std::vector<int> alternating;
+    for (int k = 0; k < 6; ++k) {
+        alternating.push_back(nextRandom(one));
+        alternating.push_back(nextRandom(other));
+    }
+    std::uint32_t alone = 1;
+    std::uint32_t otherAlone = 2026;
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(alternating[2 * k], nextRandom(alone)) << k;
+        EXPECT_EQ(alternating[2 * k + 1], nextRandom(otherAlone)) << k;
+    }
 }
 
 TEST(DrawList, FiveDrawsAfterSeedOneThenEmpty) {
-    seedRandom(1);
+    std::uint32_t state = 1;
     DrawList list{};
     fillList(5, list);
     const int expected[] = {1, 4, 2, 0, 3};
-    for (int e : expected) EXPECT_EQ(drawFromList(list), e);
+    for (int e : expected) EXPECT_EQ(drawFromList(list, state), e);
     EXPECT_EQ(list.count, 0);
-    EXPECT_EQ(drawFromList(list), -1);
+    EXPECT_EQ(drawFromList(list, state), -1);
 }
 
 TEST(DrawList, EmptyDrawConsumesNoRandomNumber) {
-    seedRandom(77);
+    std::uint32_t state = 77;
     DrawList a{};
     fillList(9, a);
     std::vector<int> plain;
-    for (int k = 0; k < 9; ++k) plain.push_back(drawFromList(a));
-    const int following = nextRandom();
+    for (int k = 0; k < 9; ++k) plain.push_back(drawFromList(a, state));
+    const int following = nextRandom(state);
 
-    seedRandom(77);
+    state = 77;
     DrawList b{};
     DrawList empty{};
     fillList(0, empty);
     fillList(9, b);
     std::vector<int> interleaved;
     for (int k = 0; k < 9; ++k) {
-        EXPECT_EQ(drawFromList(empty), -1);
-        interleaved.push_back(drawFromList(b));
+        EXPECT_EQ(drawFromList(empty, state), -1);
+        interleaved.push_back(drawFromList(b, state));
     }
     EXPECT_EQ(interleaved, plain);
-    EXPECT_EQ(nextRandom(), following);
+    EXPECT_EQ(nextRandom(state), following);
 }
 
 TEST(DrawList, SingleElementConsumesOneResult) {
-    seedRandom(5);
+    std::uint32_t state = 5;
     DrawList list{};
     fillList(1, list);
-    EXPECT_EQ(drawFromList(list), 0);
+    EXPECT_EQ(drawFromList(list, state), 0);
     EXPECT_EQ(list.count, 0);
-    seedRandom(5);
-    nextRandom();
-    const int second = nextRandom();
-    seedRandom(5);
-    fillList(1, list);
-    drawFromList(list);
-    EXPECT_EQ(nextRandom(), second);
+    std::uint32_t stepped = 5;
+    nextRandom(stepped);
+    const int second = nextRandom(stepped);
+    EXPECT_EQ(nextRandom(state), second);
 }
 
 TEST(DrawList, EveryFillDrawsAPermutationAndKeepsTheRestInOrder) {
-    seedRandom(12345);
+    std::uint32_t state = 12345;
     for (int n = 1; n <= kMaxListItems; ++n) {
         DrawList list{};
         fillList(n, list);
         std::vector<int> seen(n, 0);
         for (int k = 0; k < n; ++k) {
-            const int e = drawFromList(list);
+            const int e = drawFromList(list, state);
             ASSERT_GE(e, 0);
             ASSERT_LT(e, n);
             ++seen[e];
@@ -91,19 +106,19 @@ TEST(DrawList, EveryFillDrawsAPermutationAndKeepsTheRestInOrder) {
 
 TEST(DrawList, PositionIsTheResultModuloCount) {
     // With 100 items, draw k takes position nextRandom() mod (100 - k) of what is left.
-    seedRandom(99);
+    std::uint32_t state = 99;
     std::vector<int> model(100);
     for (int i = 0; i < 100; ++i) model[i] = i;
     std::vector<int> expected;
     while (!model.empty()) {
-        const int r = nextRandom() % static_cast<int>(model.size());
+        const int r = nextRandom(state) % static_cast<int>(model.size());
         expected.push_back(model[r]);
         model.erase(model.begin() + r);
     }
-    seedRandom(99);
+    state = 99;
     DrawList list{};
     fillList(100, list);
-    for (int e : expected) ASSERT_EQ(drawFromList(list), e);
+    for (int e : expected) ASSERT_EQ(drawFromList(list, state), e);
 }
 
 std::string dump(const DrawList& list) {

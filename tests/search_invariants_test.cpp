@@ -8,6 +8,7 @@
 #include "search/random_draws.hpp"
 #include "search/search_loop.hpp"
 #include "support/capture.hpp"
+#include "support/engine_run.hpp"
 
 namespace veldrim {
 namespace {
@@ -66,20 +67,20 @@ TEST(SearchInvariants, HoldAfterEverySweepOfManySeededSearches) {
     constexpr std::uint32_t kSeeds = 25;
     std::FILE* progress = std::fopen(testing::kNullDevice, "w");
     ASSERT_NE(progress, nullptr);
-    auto search = std::make_unique<Search>();
+    auto search = std::make_unique<testing::TestSearch>();
+    const CandidateSweep sweep = fastCandidateSweep(search->cache);
     for (const Shape& shape : kShapes) {
         for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
             const std::string run = std::string(shape.name) + ", seed " + std::to_string(seed);
             // The same preparation as a whole run makes.
-            prepareSearch(*search, shape.v, shape.b, shape.u, kNiter);
+            prepareSearch(*search, shape.v, shape.b, shape.u, kNiter, seed);
             const RunState& s = search->run;
-            seedRandom(seed);
-            startSearch(*search);
+            startSearch(*search, sweep);
             expectSound(s, run + ", at the start");
 
             std::int32_t sweeps = 0;
             std::int32_t bestBefore = s.bestQ;
-            while (runSweep(*search, progress)) {
+            while (runSweep(*search, progress, sweep)) {
                 ++sweeps;
                 const std::string when = run + ", after sweep " + std::to_string(sweeps);
                 ASSERT_LE(sweeps, kNiter) << when;

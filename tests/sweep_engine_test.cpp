@@ -44,9 +44,8 @@ TEST(SweepPath, TheFastSweepTakesTheWidestPathTheProcessorRuns) {
     EXPECT_EQ(sweepPathInUse(), widest);
 
     // The path each sweep really ran on: the named one for each path's own.
-    auto s = testing::prepareRun(10, 15, 45, 1);
-    seedRandom(1);
-    startSearch(*s);
+    auto s = testing::prepareRun(10, 15, 45, 1, 1);
+    startSearch(*s, fastCandidateSweep(s->cache));
     for (const SweepPathInfo& path : kSweepPathList) {
         if (!processorRunsSweepPath(path.path)) continue;
         s->run.updts = 0;
@@ -79,9 +78,14 @@ INSTANTIATE_TEST_SUITE_P(SixteenColumnsEach, EveryColumnCount, ::testing::Range(
 
 // The fast sweep taking turns between paths on one cache: the narrowest path on
 // odd sweeps, the widest this processor runs on even ones.
-void sweepTakingTurns(RunState& s, SweepCache& cache) {
-    const std::vector<testing::NamedSweep> paths = testing::fastSweepPaths();
-    sweepOnPath((s.it % 2 == 1 ? paths.front() : paths.back()).path, s, cache);
+CandidateSweep sweepTakingTurns(SweepCache& cache) {
+    CandidateSweep sweep = fastCandidateSweep(cache);
+    sweep.sweep = [](RunState& s, void* tables) {
+        const std::vector<testing::NamedSweep> paths = testing::fastSweepPaths();
+        sweepOnPath((s.it % 2 == 1 ? paths.front() : paths.back()).path, s,
+                    *static_cast<SweepCache*>(tables));
+    };
+    return sweep;
 }
 
 // At the column counts where the 32-byte path judges rows by their bounds and
@@ -190,15 +194,15 @@ Checked expectTablesExact(const testing::NamedSweep& path, const TableCase& c) {
                              std::to_string(c.v) + ", " + std::to_string(c.b) + ", " +
                              std::to_string(c.u) + ", " + std::to_string(c.niter) + "), seed " +
                              std::to_string(c.seed);
-    auto s = testing::prepareRun(c.v, c.b, c.u, c.niter);
+    auto s = testing::prepareRun(c.v, c.b, c.u, c.niter, c.seed);
     auto fresh = std::make_unique<SweepTables>();
     testing::Capture out;
-    seedRandom(c.seed);
-    startSearch(*s);
+    const CandidateSweep sweep = path.sweep(s->cache);
+    startSearch(*s, sweep);
     Checked checked{0, 0};
     const bool boundsKept =
         boundedShape(kSweepPathList[static_cast<std::int32_t>(path.path)].vectorBytes, c.b);
-    while (runSweepWith(*s, out.stream(), path.sweep)) {
+    while (runSweep(*s, out.stream(), sweep)) {
         const RunState& r = s->run;
         // The sweep just run; the loop has already counted on to the next one.
         const std::int32_t sweep = r.budgetSpent ? r.it : r.it - 1;
@@ -282,27 +286,24 @@ TEST(SweepEngine, OrdinarySweepsTakeThePlainSweepsSteps) {
             const std::string name = std::string(path.name) + " path, (v, b, u) = (" +
                                      std::to_string(c.v) + ", " + std::to_string(c.b) + ", " +
                                      std::to_string(c.u) + "), seed " + std::to_string(c.seed);
-            auto s = testing::prepareRun(c.v, c.b, c.u, c.sweeps);
-            auto plain = std::make_unique<Search>();
+            auto s = testing::prepareRun(c.v, c.b, c.u, c.sweeps, c.seed);
+            auto plain = std::make_unique<testing::TestSearch>();
             testing::Capture out;
-            seedRandom(c.seed);
-            startSearch(*s);
+            const CandidateSweep fast = path.sweep(s->cache);
+            startSearch(*s, fast);
             std::int32_t ordinaryWithMoves = 0;
             bool restarted = true;
             for (std::int32_t sweep = 1; sweep <= c.sweeps; ++sweep) {
-                const std::uint32_t before = randomState();
                 const bool ordinary = !restarted;
                 if (ordinary) *plain = *s;
-                ASSERT_TRUE(runSweepWith(*s, out.stream(), path.sweep)) << name;
+                ASSERT_TRUE(runSweep(*s, out.stream(), fast)) << name;
                 restarted = s->run.updts == 0;
                 if (!ordinary) continue;
-                const std::uint32_t fastAfter = randomState();
                 const RunState& f = s->run;
-                seedRandom(before);
                 plain->run.updts = 0;
                 sweepPlain(plain->run);
                 const RunState& p = plain->run;
-                EXPECT_EQ(fastAfter, randomState()) << name << ", sweep " << sweep;
+                EXPECT_EQ(f.random, p.random) << name << ", sweep " << sweep;
                 EXPECT_EQ(f.updts, p.updts) << name << ", sweep " << sweep;
                 // A sweep without moves is followed by a restart: Q is the start's then.
                 if (f.updts > 0) {
@@ -311,7 +312,6 @@ TEST(SweepEngine, OrdinarySweepsTakeThePlainSweepsSteps) {
                         << name << ", sweep " << sweep;
                     ++ordinaryWithMoves;
                 }
-                seedRandom(fastAfter);
                 if (::testing::Test::HasFailure()) return;
             }
             EXPECT_GT(ordinaryWithMoves, 0) << name;
@@ -324,17 +324,17 @@ TEST(SweepEngine, OrdinarySweepsTakeThePlainSweepsSteps) {
 template <int W>
 void expectBytesDrawAsTheList() {
     for (int n = 1; n <= kMaxListItems; ++n) {
-        seedRandom(static_cast<std::uint32_t>(n) * 7919u);
-        std::uint32_t state = randomState();
+        std::uint32_t listState = static_cast<std::uint32_t>(n) * 7919u;
+        std::uint32_t state = listState;
         DrawList list{};
         fillList(n, list);
         DrawBytes bytes;
         fillBytes(bytes, n);
         for (int k = 0; k < n; ++k) {
-            ASSERT_EQ(drawFromBytes<W>(bytes, state), drawFromList(list))
+            ASSERT_EQ(drawFromBytes<W>(bytes, state), drawFromList(list, listState))
                 << "draw " << k << " of " << n << ", " << W << "-byte vectors";
         }
-        EXPECT_EQ(state, randomState());
+        EXPECT_EQ(state, listState);
         EXPECT_EQ(bytes.count, 0);
     }
 }
@@ -457,17 +457,17 @@ VELDRIM_INLINE void expectFollowedDrawsAsTheList() {
                 const std::vector<std::int32_t> items = someItems(count, size, key);
                 const std::uint32_t start = key ^ 0x9E3779B9u;
                 // The columns.
-                seedRandom(start);
+                std::uint32_t listState = start;
                 DrawList list{};
                 fillList(count, list);
                 std::int32_t expected = -1;
-                while (!inSet(items, expected)) expected = drawFromList(list);
+                while (!inSet(items, expected)) expected = drawFromList(list, listState);
                 FollowedItems<W> followed;
                 ASSERT_TRUE(followSet<W>(items, count, followed));
                 std::uint32_t state = start;
                 ASSERT_EQ(drawFirstFollowed<W>(followed, count, state), expected)
                     << count << " items, " << size << " followed, " << W << "-byte vectors";
-                ASSERT_EQ(state, randomState()) << count << " items, " << size << " followed";
+                ASSERT_EQ(state, listState) << count << " items, " << size << " followed";
                 // The rows, with b columns under each and row i1 outside the set.
                 const std::int32_t b = 1 + static_cast<std::int32_t>(key % 100u);
                 std::int32_t i1 = -1;
@@ -476,13 +476,13 @@ VELDRIM_INLINE void expectFollowedDrawsAsTheList() {
                     if (!inSet(items, row)) i1 = row;
                 }
                 const RandomJump columns = randomJump(b);
-                seedRandom(start);
+                listState = start;
                 fillList(count, list);
                 std::int32_t row = -1;
                 for (;;) {
-                    row = drawFromList(list);
+                    row = drawFromList(list, listState);
                     if (inSet(items, row)) break;
-                    if (row != i1) seedRandom(applyJump(columns, randomState()));
+                    if (row != i1) listState = applyJump(columns, listState);
                 }
                 ASSERT_TRUE(followSet<W>(items, count, followed));
                 state = start;
@@ -490,7 +490,7 @@ VELDRIM_INLINE void expectFollowedDrawsAsTheList() {
                 ASSERT_EQ(drawFirstFollowedRow<W>(followed, count, i1, rowBatch, columns, state),
                           row)
                     << count << " rows, " << size << " followed, i1 " << i1 << ", b " << b;
-                ASSERT_EQ(state, randomState()) << count << " rows, " << size << " followed";
+                ASSERT_EQ(state, listState) << count << " rows, " << size << " followed";
             }
         }
     }
@@ -516,9 +516,9 @@ TEST(FollowedDraws, WideBatchesDrawAsTheList) {
 
 TEST(RandomJump, EqualsThatManySteps) {
     for (std::int64_t steps : {0, 1, 2, 3, 100, 7575, 1000003}) {
-        seedRandom(123456789u);
-        for (std::int64_t k = 0; k < steps; ++k) nextRandom();
-        EXPECT_EQ(applyJump(randomJump(steps), 123456789u), randomState()) << steps;
+        std::uint32_t state = 123456789u;
+        for (std::int64_t k = 0; k < steps; ++k) nextRandom(state);
+        EXPECT_EQ(applyJump(randomJump(steps), 123456789u), state) << steps;
     }
 }
 

@@ -36,7 +36,7 @@ std::string caseName(const Case& c) {
 // The search part of the case's transcript as the given sweep makes it: its
 // progress lines, then the report of the best matrix, the optimality line when
 // due and the exit prompt.
-std::string searchPart(const Case& c, CandidateSweep sweep) {
+std::string searchPart(const Case& c, testing::SweepFor sweep) {
     std::int32_t v = 0, b = 0, u = 0, niter = 0;
     if (std::sscanf(c.answers, "%d %d %d %d", &v, &b, &u, &niter) != 4) return "";
     const auto run = testing::runEngine(c.seed, v, b, u, niter, sweep);

@@ -164,14 +164,15 @@ TEST(SameDesigns, TheCInterfaceGivesTheProgramsSearch) {
 }
 
 TEST(SameDesigns, EveryPathOfTheLibrarysSearchGivesTheProgramsSearch) {
-    auto search = std::make_unique<Search>();
+    auto storage = std::make_unique<LibraryStorage>();
     for (const Shape& s : shapes()) {
         const ProgramSearch program = programSearch(s.v, s.b, s.u, s.niter, s.seed);
         for (const auto& path : testing::fastSweepPaths()) {
             std::vector<std::int32_t> cells(static_cast<std::size_t>(s.v * s.b), -1);
             veldrim_outcome o{};
-            runLibrarySearch(*search, s.v, s.b, s.u, s.niter, s.seed, path.sweep,
-                             SearchHooks{nullptr, nullptr, nullptr}, cells.data(), o);
+            runLibrarySearch(storage->search, s.v, s.b, s.u, s.niter, s.seed,
+                             path.sweep(storage->cache), SearchHooks{nullptr, nullptr, nullptr},
+                             cells.data(), o);
             EXPECT_EQ(differenceFrom(program, o, cells, s.b), "")
                 << shapeName(s) << ", path " << path.name;
         }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fast_sweep/candidate_sweep.hpp"
 #include "fast_sweep/sweep_paths.hpp"
 #include "search/plain_sweep.hpp"
 #include "search/search_loop.hpp"
@@ -16,37 +17,49 @@
 
 namespace veldrim::testing {
 
+// A search as the tests hold it: the loop's own storage and, beside it, the fast
+// sweep's cache, which a plain sweep leaves alone.
+struct TestSearch : Search {
+    SweepCache cache;
+};
+
+// A pass over the candidates chosen by the tests, keeping its tables (if any) in
+// the cache given.
+using SweepFor = CandidateSweep (*)(SweepCache& cache);
+
 // What a search leaves behind that anyone could see: its progress lines, the best
 // matrix with bestQ, the working matrix with Q, and the generator state.
 struct EngineRun {
     std::string lines;
-    std::unique_ptr<Search> search;
+    std::unique_ptr<TestSearch> search;
     std::uint32_t generator;
 };
 
-// A search for (v, b, u, Niter) set up as the program sets it up after the
-// dialogue, on the heap.
-inline std::unique_ptr<Search> prepareRun(std::int32_t v, std::int32_t b, std::int32_t u,
-                                          std::int32_t niter) {
-    auto s = std::make_unique<Search>();
-    prepareSearch(*s, v, b, u, niter);
+// A search for (v, b, u, Niter) from the seed, set up as the program sets it up
+// after the dialogue, on the heap.
+inline std::unique_ptr<TestSearch> prepareRun(std::int32_t v, std::int32_t b, std::int32_t u,
+                                              std::int32_t niter, std::uint32_t seed) {
+    auto s = std::make_unique<TestSearch>();
+    prepareSearch(*s, v, b, u, niter, seed);
     return s;
 }
 
-// The plain sweep as a pass of the search loop; it keeps no cache.
-inline void plainSweep(RunState& s, SweepCache&) { sweepPlain(s); }
+// The plain sweep as a pass of the search loop; it keeps nothing.
+inline CandidateSweep plainSweep(SweepCache&) {
+    return {[](RunState& s, void*) { sweepPlain(s); }, nullptr, nullptr};
+}
 
 // The whole search with the given pass over the candidates.
 inline EngineRun runEngine(std::uint32_t seed, std::int32_t v, std::int32_t b, std::int32_t u,
-                           std::int32_t niter, CandidateSweep sweep) {
-    EngineRun run{{}, prepareRun(v, b, u, niter), 0};
+                           std::int32_t niter, SweepFor sweepFor) {
+    EngineRun run{{}, prepareRun(v, b, u, niter, seed), 0};
     Capture out;
-    seedRandom(seed);
-    startSearch(*run.search);
-    while (runSweepWith(*run.search, out.stream(), sweep)) {
+    const CandidateSweep sweep = sweepFor(run.search->cache);
+    startSearch(*run.search, sweep);
+    while (runSweep(*run.search, out.stream(), sweep)) {
     }
     run.lines = out.text();
-    run.generator = randomState();
+    run.generator = run.search->run.random;
     return run;
 }
 
@@ -54,13 +67,13 @@ inline EngineRun runEngine(std::uint32_t seed, std::int32_t v, std::int32_t b, s
 struct NamedSweep {
     SweepPath path;
     const char* name;
-    CandidateSweep sweep;
+    SweepFor sweep;
 };
 
 // The fast sweep on the path listed K-th, as a pass of the search loop.
 template <std::size_t K>
-void sweepOnListedPath(RunState& s, SweepCache& cache) {
-    sweepOnPath(kSweepPathList[K].path, s, cache);
+CandidateSweep sweepOnListedPath(SweepCache& cache) {
+    return fastCandidateSweepOn(kSweepPathList[K].path, cache);
 }
 
 template <std::size_t... K>
@@ -112,8 +125,7 @@ inline std::string differenceBetween(const EngineRun& a, const EngineRun& b, std
 // with the given sweep; returns the first difference (the given sweep's side
 // first), or an empty text when the two runs are the same.
 inline std::string differenceFromPlainWith(std::uint32_t seed, std::int32_t v, std::int32_t b,
-                                           std::int32_t u, std::int32_t niter,
-                                           CandidateSweep sweep) {
+                                           std::int32_t u, std::int32_t niter, SweepFor sweep) {
     const EngineRun plain = runEngine(seed, v, b, u, niter, plainSweep);
     const EngineRun other = runEngine(seed, v, b, u, niter, sweep);
     return differenceBetween(other, plain, v, b);
