@@ -240,12 +240,22 @@ package:
 # the compiler R builds packages with, so that the package's search and the
 # program's are the same compiler's code: the test of the same designs runs that
 # program (VELDRIM_PROGRAM), and make r-bench times the two side by side.
-# r-check fails on an ERROR or a WARNING of R CMD check; the NOTEs it may give
-# are explained in the README. About two minutes.
+# The package's C++ is compiled with -Wall -Wextra -Wpedantic (and -Werror with
+# WERROR=ON) through a Makevars of the check's own, since a package's Makevars
+# may not carry such flags. R CMD check looks for dependency cycles in a
+# repository's index; it is given an empty one of its own, so that it reaches no
+# network. R's own look for bashisms skips scripts that start with #!/bin/sh,
+# so checkbashisms reads configure and cleanup first. r-check fails on an ERROR
+# or a WARNING of R CMD check; the README explains each NOTE it may give. About
+# a minute once the library is built.
 R_BUILD = build-r
 R_PREFIX = $(CURDIR)/$(R_BUILD)/prefix
+R_CHECK_DIR = $(CURDIR)/$(R_BUILD)/check
 R_ENV = PKG_CONFIG_PATH=$(R_PREFIX)/lib/pkgconfig
+R_CXXFLAGS = -g -O2 -Wall -Wextra -Wpedantic $(if $(filter ON,$(WERROR)),-Werror)
 R_CHECK_ENV = $(R_ENV) VELDRIM_PROGRAM=$(CURDIR)/$(R_BUILD)/lib/veldrim \
+  R_MAKEVARS_USER=$(R_CHECK_DIR)/Makevars R_PROFILE_USER=$(R_CHECK_DIR)/Rprofile \
+  _R_CHECK_CODE_USAGE_WITH_ONLY_BASE_ATTACHED_=TRUE \
   _R_CHECK_ONE_TEST_ELAPSED_TIMEOUT_=600 _R_CHECK_EXAMPLES_ELAPSED_TIMEOUT_=300 \
   _R_CHECK_INSTALL_ELAPSED_TIMEOUT_=300
 r-library:
@@ -256,11 +266,15 @@ r-library:
 	cmake --install $(R_BUILD)/lib --prefix $(R_PREFIX) >/dev/null
 
 r-check: r-library
-	rm -rf $(R_BUILD)/check
-	mkdir -p $(R_BUILD)/check
-	cd $(R_BUILD)/check && R CMD build ../../r
-	cd $(R_BUILD)/check && $(R_CHECK_ENV) R CMD check --no-manual veldrim_*.tar.gz
-	@! grep -E '^Status: .*(ERROR|WARNING)' $(R_BUILD)/check/veldrim.Rcheck/00check.log
+	checkbashisms r/configure r/cleanup
+	rm -rf $(R_CHECK_DIR)
+	mkdir -p $(R_CHECK_DIR)/repository/src/contrib
+	: >$(R_CHECK_DIR)/repository/src/contrib/PACKAGES
+	echo 'options(repos = c(CRAN = "file://$(R_CHECK_DIR)/repository"))' >$(R_CHECK_DIR)/Rprofile
+	echo 'CXX17FLAGS = $(R_CXXFLAGS)' >$(R_CHECK_DIR)/Makevars
+	cd $(R_CHECK_DIR) && R CMD build ../../r
+	cd $(R_CHECK_DIR) && $(R_CHECK_ENV) R CMD check --no-manual veldrim_*.tar.gz
+	@! grep -E '^Status: .*(ERROR|WARNING)' $(R_CHECK_DIR)/veldrim.Rcheck/00check.log
 
 # The package installed into build-r/library, for make r-bench and trying it
 # by hand (R_LIBS=build-r/library R).

@@ -78,15 +78,15 @@ void outcomeFields(const veldrim_outcome& o, int* to) {
 
 // What a running search needs from R, and the condition R raised, if any.
 struct Watch {
-    SEXP caught;          // a protected list of one: the interrupt or error caught, or NULL
-    SEXP classes;         // c("interrupt", "error"), protected
+    SEXP caught;             // a protected list of one: the interrupt or error caught, or NULL
+    SEXP classes;            // c("interrupt", "error"), protected
     Clock::time_point next;  // when to look at R again
     // The progress bar; drawn only when bar is true.
     bool bar;
     std::int32_t niter;
     std::int32_t q_star;
-    int width;     // the console's width
-    int drawn;     // the bar's last length in '=' and percentage, to redraw only on change
+    int width;  // the console's width
+    int drawn;  // the bar's last length in '=' and percentage, to redraw only on change
     int percent;
 };
 
@@ -100,8 +100,8 @@ SEXP keepCondition(SEXP condition, void*) { return condition; }
 // Looks at R: true when an interrupt (or an error, such as the elapsed-time limit
 // that setTimeLimit sets) came, which is then kept in the watch.
 bool interrupted(Watch& w) {
-    SEXP condition = R_tryCatch(checkInterrupt, nullptr, w.classes, keepCondition, nullptr,
-                                nullptr, nullptr);
+    SEXP condition =
+        R_tryCatch(checkInterrupt, nullptr, w.classes, keepCondition, nullptr, nullptr, nullptr);
     if (condition == R_NilValue) return false;
     SET_VECTOR_ELT(w.caught, 0, condition);
     return true;
@@ -174,8 +174,8 @@ SEXP veldrim_r_processors() { return Rf_ScalarInteger(veldrim_processors()); }
 SEXP veldrim_r_bound(SEXP sizes) {
     veldrim_bound bound;
     veldrim_error error;
-    if (veldrim_compute_bound(integerAt(sizes, 0), integerAt(sizes, 1), integerAt(sizes, 2),
-                              &bound, &error) != VELDRIM_OK) {
+    if (veldrim_compute_bound(integerAt(sizes, 0), integerAt(sizes, 1), integerAt(sizes, 2), &bound,
+                              &error) != VELDRIM_OK) {
         return failure(error);
     }
     SEXP out = PROTECT(Rf_allocVector(INTSXP, 7));
@@ -311,14 +311,28 @@ SEXP veldrim_r_field_book(SEXP cells, SEXP sizes, SEXP randomise, SEXP seed) {
     return out;
 }
 
-static const R_CallMethodDef kEntries[] = {
-    {"version", reinterpret_cast<DL_FUNC>(veldrim_r_version), 0},
-    {"processors", reinterpret_cast<DL_FUNC>(veldrim_r_processors), 0},
-    {"bound", reinterpret_cast<DL_FUNC>(veldrim_r_bound), 1},
-    {"search", reinterpret_cast<DL_FUNC>(veldrim_r_search), 4},
-    {"search_many", reinterpret_cast<DL_FUNC>(veldrim_r_search_many), 4},
-    {"field_book", reinterpret_cast<DL_FUNC>(veldrim_r_field_book), 4},
-    {nullptr, nullptr, 0}};
+}  // extern "C"
+
+namespace {
+
+// An entry as R's table of routines holds it. Through void (*)(), the function
+// type that matches every other, so that the cast says it is meant.
+template <typename Function>
+DL_FUNC routine(Function f) {
+    return reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(f));
+}
+
+const R_CallMethodDef kEntries[] = {{"version", routine(veldrim_r_version), 0},
+                                    {"processors", routine(veldrim_r_processors), 0},
+                                    {"bound", routine(veldrim_r_bound), 1},
+                                    {"search", routine(veldrim_r_search), 4},
+                                    {"search_many", routine(veldrim_r_search_many), 4},
+                                    {"field_book", routine(veldrim_r_field_book), 4},
+                                    {nullptr, nullptr, 0}};
+
+}  // namespace
+
+extern "C" {
 
 void R_init_veldrim(DllInfo* dll) {
     R_registerRoutines(dll, nullptr, kEntries, nullptr, nullptr);

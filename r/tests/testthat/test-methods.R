@@ -80,9 +80,16 @@ test_that("the progress bar shows only when asked, and ends at the last sweep", 
   expect_silent(veldrim(5, 3, 9, 200, seed = 3))
   out <- capture.output(d <- veldrim(5, 3, 9, 200, seed = 3, progress = TRUE))
   expect_match(paste(out, collapse = "\n"),
-               "^\r  \\|[= ]+\\|.*\\|=+\\| 100%  sweep 200 of 200, bestQ 1, Q\\* 0$")
+               "\r  \\|=+\\| 100%  sweep 200 of 200, bestQ 1, Q\\* 0$")
   met <- capture.output(d <- veldrim(7, 7, 21, 1000, seed = 1, progress = TRUE))
   expect_match(paste(met, collapse = "\n"), "sweep 1 of 1000, bestQ 0, Q\\* 0$")
+  # A longer search is drawn on its way, each drawing over the last.
+  started <- Sys.time()
+  long <- capture.output(d <- veldrim(30, 40, 400, 4000, seed = 1, progress = TRUE))
+  took <- as.numeric(Sys.time() - started, units = "secs")
+  drawings <- strsplit(paste(long, collapse = "\n"), "\r", fixed = TRUE)[[1]][-1]
+  if (took > 0.1) expect_gt(length(drawings), 1L)
+  expect_match(drawings[1], "^  \\|[= ]+\\| +[0-9]+%  sweep [0-9]+ of 4000, bestQ [0-9]+, Q\\* [0-9]+$")
   # A bar fits the console's width.
   narrow <- with_width(50, capture.output(d <- veldrim(5, 3, 9, 50, seed = 3, progress = TRUE)))
   lines <- strsplit(paste(narrow, collapse = "\n"), "\r", fixed = TRUE)[[1]]
