@@ -1,17 +1,24 @@
 # print, summary and plot of a design, and print of a bound: the program's and
 # veldrim-report's words, with treatments for rows and blocks for columns.
 
+# Text wrapped to width, a line apart only between words: a space written as
+# keep (as bibd_text writes its tuple) is no place to break.
+keep <- "\001"
+wrapped <- function(text, width) {
+  gsub(keep, " ", strwrap(text, width = width), fixed = TRUE)
+}
+
 # One labelled entry, the label in 14 columns and the text wrapped under it.
 entry <- function(label, text) {
   width <- min(getOption("width", 80L), 100L)
-  lines <- strwrap(text, width = width - 14L)
+  lines <- wrapped(text, width - 14L)
   cat(paste0(formatC(c(label, rep("", length(lines) - 1L)), width = -13L, flag = "-"), " ",
              lines), sep = "\n")
 }
 
 # A sentence wrapped to the console.
 sentence <- function(...) {
-  cat(strwrap(paste0(...), width = min(getOption("width", 80L), 100L)), sep = "\n")
+  cat(wrapped(paste0(...), min(getOption("width", 80L), 100L)), sep = "\n")
 }
 
 plural <- function(n, one, many) paste(n, if (n == 1) one else many)
@@ -38,8 +45,10 @@ concurrences_text <- function(x) {
   counts_text(values, "pair", "pairs", "")
 }
 
+# The parameters as one piece that no line breaks.
 bibd_text <- function(p) {
-  sprintf("(v, b, r, k, lambda) = (%d, %d, %d, %d, %d)", p$v, p$b, p$r, p$k, p$lambda)
+  gsub(" ", keep, sprintf("(v, b, r, k, lambda) = (%d, %d, %d, %d, %d)", p$v, p$b, p$r, p$k,
+                          p$lambda), fixed = TRUE)
 }
 
 search_text <- function(x) {
@@ -53,7 +62,7 @@ print.veldrim <- function(x, ...) {
   entry("Q", paste0(x$q, ", the bound Q* = ", x$q_star,
                     if (x$optimal) ": it meets the bound" else
                       paste0(": it misses the bound by ", x$q - x$q_star)))
-  if (!is.null(x$bibd)) sentence("It is a balanced incomplete block design, ", bibd_text(x$bibd), ".")
+  if (!is.null(x$bibd)) sentence("A balanced incomplete block design, ", bibd_text(x$bibd), ".")
   entry("search", search_text(x))
   if (!is.null(x$runs)) {
     entry("searches", paste0("the best of ", nrow(x$runs), " (run ", x$best_run,
@@ -64,7 +73,10 @@ print.veldrim <- function(x, ...) {
   room <- max(getOption("width", 80L) - 14L, 20L)
   lines <- vapply(seq_len(shown), function(j) {
     line <- paste0(j, ": ", paste(x$blocks[[j]], collapse = " "))
-    if (nchar(line) > room) paste0(substr(line, 1L, room - 4L), " ...") else line
+    if (nchar(line) <= room) return(line)
+    # Cut after the last whole treatment that leaves room for " ...".
+    cut <- substr(line, 1L, room - 3L)
+    paste0(sub(" [^ ]*$", "", cut), " ...")
   }, "")
   if (shown < x$b) lines <- c(lines, paste0("(", shown, " of ", x$b, " blocks shown: all in $blocks)"))
   cat(paste0(formatC(c("blocks", rep("", length(lines) - 1L)), width = -13L, flag = "-"), " ",

@@ -5,7 +5,7 @@ test_that("print says the sizes, Q against the bound, the kind, the search and t
   out <- capture.output(print(d))
   expect_identical(out[1], "A veldrim design of 7 treatments in 7 blocks (21 plots)")
   expect_match(out, "^Q +0, the bound Q\\* = 0: it meets the bound$", all = FALSE)
-  expect_match(out, "balanced incomplete block design, \\(v, b, r, k, lambda\\) = \\(7, 7, 3, 3,",
+  expect_match(out, "^A balanced incomplete block design, \\(v, b, r, k, lambda\\) = \\(7, 7, 3, 3, 1\\)\\.$",
                all = FALSE)
   expect_match(out, "^search +seed 1: 1 sweep of at most 1000, ended: bound met$", all = FALSE)
   expect_match(out, "^blocks +1: 2 3 6$", all = FALSE)
@@ -28,6 +28,10 @@ test_that("summary counts the replications, block sizes and concurrences", {
   expect_match(paste(out, collapse = " "), "It misses the bound by 4: .* every concurrence would be 2\\.")
   expect_match(out, "^search +seed 3: 4 sweeps of at most 4, ended: budget spent; 1 minimum,", all = FALSE)
 
+  # The parameters stand on one line, wherever the sentence breaks.
+  balanced <- capture.output(summary(veldrim(7, 7, 21, 1000, seed = 1)))
+  expect_match(balanced, "\\(v, b, r, k, lambda\\) = \\(7, 7, 3, 3, 1\\)", all = FALSE)
+  expect_match(paste(balanced, collapse = " "), "every two treatments meet in 1 block\\.")
   uneven <- capture.output(summary(veldrim(7, 7, 20, 1000, seed = 1)))
   expect_match(paste(uneven, collapse = " "),
                "meets the bound but is not a balanced incomplete block design: its replications differ")
