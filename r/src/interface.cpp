@@ -27,7 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How often a running search looks at R: an interrupt is noticed within this
-// time plus one sweep (a full-size sweep takes a quarter of a millisecond), and
+// time plus 16 sweeps (a full-size sweep takes a quarter of a millisecond), and
 // the progress bar is redrawn no more often. Looking costs a few microseconds
 // (R_tryCatch evaluates a call), so at this rate it costs nothing one can measure,
 // where looking after every sweep would cost several per cent on small designs.
@@ -132,6 +132,10 @@ void drawBar(Watch& w, std::int32_t it, std::int32_t bestQ, bool last) {
 }
 
 int32_t onSweep(const veldrim_progress* progress, void* user) {
+    // The clock is read every kClockSweeps sweeps: reading it costs some 20 ns,
+    // a tenth of the smallest designs' sweep, and at full size 16 sweeps take 4 ms.
+    constexpr std::int32_t kClockSweeps = 16;
+    if (progress->it % kClockSweeps != 0) return 0;
     Watch& w = *static_cast<Watch*>(user);
     const Clock::time_point now = Clock::now();
     if (now < w.next) return 0;
