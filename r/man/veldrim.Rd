@@ -39,9 +39,11 @@ veldrim_blocks(v, b, k, niter = 10000, seed = NULL, progress = interactive(),
     largest sizes a sweep takes about a quarter of a millisecond.}
   \item{seed}{the search's seed, a whole number from 0 to 4294967295: the same
     seed gives the same design as the program run with its clock at that
-    second (the program seeds itself from the clock). \code{NULL} draws one
-    with R's generator, so that \code{\link{set.seed}} repeats it; the seed
-    used is kept in the result.}
+    second (the program seeds itself from the clock). The generator's results
+    are the bits 16 to 30 of its state, so seeds 2^31 apart give the same
+    search. \code{NULL} draws one from 0 to 2^31 - 1 with R's generator, so
+    that \code{\link{set.seed}} repeats it; the seed used is kept in the
+    result.}
   \item{progress}{\code{TRUE} to show a text progress bar over the sweeps,
     with the best Q so far; by default only in an interactive
     session.}
@@ -51,7 +53,7 @@ veldrim_blocks(v, b, k, niter = 10000, seed = NULL, progress = interactive(),
     takes the search's seed, so that \code{seed} alone repeats the whole
     result.}
   \item{on_interrupt}{what an interrupt (Esc, Ctrl-C) does, which stops the
-    search within 20 ms and one sweep: \code{"stop"} signals R's interrupt, as
+    search within about 20 ms: \code{"stop"} signals R's interrupt, as
     it would without the search, with the best design so far in the
     condition's \code{design} (a handler such as
     \code{tryCatch(..., interrupt = function(e) e$design)} receives it);

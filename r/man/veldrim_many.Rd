@@ -18,8 +18,8 @@ veldrim_processors()
   \item{v, b, u, niter}{as for \code{\link{veldrim}}.}
   \item{seeds}{the searches' seeds, whole numbers from 0 to 4294967295.}
   \item{runs}{instead of \code{seeds}: how many searches, from 1 to 1000000,
-    their seeds drawn with R's generator (distinct; \code{\link{set.seed}}
-    repeats them).}
+    their seeds drawn with R's generator from 0 to 2^31 - 1, all distinct, so
+    that no two are the same search (\code{\link{set.seed}} repeats them).}
   \item{threads}{how many searches run at once, at least 1; \code{NULL} (the
     default) takes every processor this process may use
     (\code{veldrim_processors()}).}

@@ -78,3 +78,16 @@ test_that("blocks of equal size are b * k plots, each block holding k", {
   expect_identical(d$incidence, veldrim(13, 13, 52, 10000, seed = 2)$incidence)
   expect_identical(d$call[[1L]], as.name("veldrim_blocks"))
 })
+
+test_that("seeds 2^31 apart are the same search, seeds 1 apart another", {
+  # The generator's results are bits 16 to 30 of its state; a seed cut to R's
+  # integers or clamped on its way would give another search, or none.
+  a <- veldrim(25, 30, 150, 40, seed = 5)
+  b <- veldrim(25, 30, 150, 40, seed = 5 + 2^31)
+  expect_identical(a$incidence, b$incidence)
+  expect_identical(a[c("q", "sweeps", "minima", "best_sweep")], b[c("q", "sweeps", "minima", "best_sweep")])
+  expect_false(identical(veldrim(25, 30, 150, 40, seed = 6 + 2^31)$incidence, b$incidence))
+  set.seed(1)
+  drawn <- veldrim_many(7, 7, 21, 10, runs = 200, all = TRUE)$runs$seed
+  expect_true(all(drawn < 2^31))
+})
