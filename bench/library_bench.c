@@ -8,15 +8,19 @@
  *     K searches of (V, B, U) seeded SEED to SEED + K - 1 on K threads, the
  *     others stopped once one meets the bound (or all after 120 s): prints the
  *     call's seconds, the winner's seed, the seconds the winner's search takes
- *     alone, and 1 when it met the bound.
+ *     alone, 1 when it met the bound, and the winner's own seconds in a crowd:
+ *     the same K searches run again, each on a thread of its own started here
+ *     with veldrim_search, the others stopped by their callbacks once one meets
+ *     the bound, timed from the search's own start to its end.
  *   library_bench fixed SWEEPS REPEATS
  *     one full-size search of SWEEPS sweeps from seed 1, REPEATS times: prints
  *     the seconds of each. */
-#define _POSIX_C_SOURCE 200809L
+#define _POSIX_C_SOURCE 200809L /* clock_gettime */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <pthread.h>
 #include <time.h>
 
 #include "veldrim.h"
@@ -58,6 +62,55 @@ static int rate(int32_t k, double seconds, uint32_t seed) {
     return 0;
 }
 
+/* The crowd: one search per thread, stopped by its callback once any has met
+ * the bound; the first to meet it records its own seconds. */
+typedef struct {
+    int32_t v, b, u;
+    uint32_t seed;
+    int* met;         /* set once one has met the bound */
+    double* ownTime;  /* the first one's own seconds */
+    pthread_mutex_t* lock;
+} CrowdSearch;
+
+static int32_t stopOnceMet(const veldrim_progress* progress, void* user) {
+    const CrowdSearch* c = (const CrowdSearch*)user;
+    (void)progress;
+    return __atomic_load_n(c->met, __ATOMIC_RELAXED);
+}
+
+static void* crowdSearch(void* user) {
+    CrowdSearch* c = (CrowdSearch*)user;
+    veldrim_outcome o;
+    const double start = now();
+    veldrim_search(c->v, c->b, c->u, INT32_MAX, c->seed, stopOnceMet, c, NULL, &o, NULL);
+    if (o.optimal != 0) {
+        const double took = now() - start;
+        pthread_mutex_lock(c->lock);
+        if (__atomic_load_n(c->met, __ATOMIC_RELAXED) == 0) {
+            *c->ownTime = took;
+            __atomic_store_n(c->met, 1, __ATOMIC_RELAXED);
+        }
+        pthread_mutex_unlock(c->lock);
+    }
+    return NULL;
+}
+
+static double crowd(int32_t v, int32_t b, int32_t u, int32_t k, uint32_t seed) {
+    static pthread_t threads[1024];
+    static CrowdSearch searches[1024];
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    int met = 0;
+    double ownTime = -1;
+    int32_t i;
+    for (i = 0; i < k; ++i) {
+        CrowdSearch c = {v, b, u, seed + (uint32_t)i, &met, &ownTime, &lock};
+        searches[i] = c;
+        pthread_create(&threads[i], NULL, crowdSearch, &searches[i]);
+    }
+    for (i = 0; i < k; ++i) pthread_join(threads[i], NULL);
+    return ownTime;
+}
+
 static int first(int32_t v, int32_t b, int32_t u, int32_t k, uint32_t seed) {
     uint32_t seeds[1024];
     veldrim_outcome outcomes[1024];
@@ -83,7 +136,8 @@ static int first(int32_t v, int32_t b, int32_t u, int32_t k, uint32_t seed) {
                           &error);
     aloneTook = now() - start;
     if (code != VELDRIM_OK) return failed(code, &error);
-    printf("%.6f %u %.6f %d\n", took, outcomes[best].seed, aloneTook, outcomes[best].optimal);
+    printf("%.6f %u %.6f %d %.6f\n", took, outcomes[best].seed, aloneTook, outcomes[best].optimal,
+           crowd(v, b, u, k, seed));
     return 0;
 }
 

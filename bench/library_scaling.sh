@@ -9,8 +9,9 @@
 #     seconds they took.
 #  2. The time to the first " OPTIMAL" on 31 31 186 and 25 30 150 with one
 #     search and one per processor, medians over LIB_BATCHES batches of distinct
-#     seeds: in-process (the call of veldrim_search_many, and the winner's search
-#     alone in the same process) against veldrim-runs (the whole command, and the
+#     seeds: in-process (the call of veldrim_search_many; the winner's search
+#     alone; and the winner's own seconds among the same K searches, each on a
+#     thread of its own) against veldrim-runs (the whole command, and the
 #     winner's own seconds as its summary gives them).
 #  3. A full-size search of LIB_SWEEPS sweeps with the library built by GCC
 #     against the one built by clang, taken in turn, medians of LIB_REPEATS.
@@ -27,6 +28,10 @@ batches=${LIB_BATCHES:-5}
 sweeps=${LIB_SWEEPS:-400}
 repeats=${LIB_REPEATS:-7}
 procs=$(nproc 2>/dev/null || echo 2)
+# The machine's load as the run starts and ends: others' work on a shared machine
+# takes processors from the widest rows.
+load() { cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown; }
+echo "load average at the start: $(load)"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -53,22 +58,24 @@ done
 echo
 echo "2. Time to the first \" OPTIMAL\", medians of $batches batches of distinct seeds:"
 echo
-echo "| design    | searches | in-process call | its winner alone | call - winner | veldrim-runs command | its winner's own |"
-echo "|-----------|---------:|----------------:|-----------------:|--------------:|---------------------:|-----------------:|"
+echo "| design    | searches | in-process call | winner alone | winner in a crowd | call - crowd winner | veldrim-runs command | its winner's own |"
+echo "|-----------|---------:|----------------:|-------------:|------------------:|--------------------:|---------------------:|-----------------:|"
 for design in "31 31 186" "25 30 150"; do
   for k in 1 "$procs"; do
     calls=()
     alones=()
+    crowds=()
     gaps=()
     commands=()
     owns=()
     for batch in $(seq 0 $((batches - 1))); do
       first=$((1000 + batch * k))
       # shellcheck disable=SC2086  # the design is three words
-      read -r call _ alone _ < <("$clang_bench" first $design "$k" "$first")
+      read -r call _ alone _ own < <("$clang_bench" first $design "$k" "$first")
       calls+=("$call")
       alones+=("$alone")
-      gaps+=("$(awk -v c="$call" -v a="$alone" 'BEGIN { printf "%.6f", c - a }')")
+      crowds+=("$own")
+      gaps+=("$(awk -v c="$call" -v a="$own" 'BEGIN { printf "%.6f", c - a }')")
       if [ -n "$runs" ]; then
         dir=$out/first-${design// /-}-$k-$batch
         start=$EPOCHREALTIME
@@ -88,9 +95,10 @@ for design in "31 31 186" "25 30 150"; do
       runs_command=$(printf '%s\n' "${commands[@]}" | ms)
       runs_own=$(printf '%s\n' "${owns[@]}" | grep -v none | ms)
     fi
-    printf '| %-9s | %8d | %15s | %16s | %13s | %20s | %16s |\n' "$design" "$k" \
+    printf '| %-9s | %8d | %15s | %12s | %17s | %19s | %20s | %16s |\n' "$design" "$k" \
       "$(printf '%s\n' "${calls[@]}" | ms)" "$(printf '%s\n' "${alones[@]}" | ms)" \
-      "$(printf '%s\n' "${gaps[@]}" | ms)" "$runs_command" "$runs_own"
+      "$(printf '%s\n' "${crowds[@]}" | ms)" "$(printf '%s\n' "${gaps[@]}" | ms)" \
+      "$runs_command" "$runs_own"
   done
 done
 
@@ -106,3 +114,5 @@ gcc_median=$(median <"$out/gcc")
 awk -v c="$clang_median" -v g="$gcc_median" 'BEGIN {
   printf "| library built by | seconds | ratio to clang |\n|---|---:|---:|\n"
   printf "| clang | %.3f | 1.000 |\n| GCC | %.3f | %.3f |\n", c, g, g / c }'
+echo
+echo "load average at the end: $(load)"
