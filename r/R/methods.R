@@ -78,7 +78,9 @@ print.veldrim <- function(x, ...) {
     cut <- substr(line, 1L, room - 3L)
     paste0(sub(" [^ ]*$", "", cut), " ...")
   }, "")
-  if (shown < x$b) lines <- c(lines, paste0("(", shown, " of ", x$b, " blocks shown: all in $blocks)"))
+  if (shown < x$b) {
+    lines <- c(lines, paste0("(", shown, " of ", x$b, " blocks shown: all in $blocks)"))
+  }
   cat(paste0(formatC(c("blocks", rep("", length(lines) - 1L)), width = -13L, flag = "-"), " ",
              lines), sep = "\n")
   invisible(x)
@@ -166,8 +168,10 @@ concurrence_colours <- function(low, high, bound) {
   above <- values > top
   colours[values == floor] <- "#d9d9d9"
   colours[values == floor + 1L & !above] <- "#969696"
-  if (any(below)) colours[below] <- rev(grDevices::colorRampPalette(c("#9ecae1", "#08306b"))(sum(below)))
-  if (any(above)) colours[above] <- grDevices::colorRampPalette(c("#fcae91", "#a50f15"))(sum(above))
+  blues <- grDevices::colorRampPalette(c("#9ecae1", "#08306b"))
+  reds <- grDevices::colorRampPalette(c("#fcae91", "#a50f15"))
+  if (any(below)) colours[below] <- rev(blues(sum(below)))
+  if (any(above)) colours[above] <- reds(sum(above))
   colours
 }
 
