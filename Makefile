@@ -17,7 +17,7 @@ SANITIZE_CONFIGURE = cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DVELDRIM_SANITIZE=ON -DVELDRIM_FUZZ=ON -DVELDRIM_WERROR=$(WERROR)
 
 .PHONY: run test build clean bench compare check fuzz fuzz-run install test-gcc test-clang \
-  test-aarch64 test-windows format-check
+  test-aarch64 test-windows format-check r-library r-check r-install r-bench
 
 # The program and its companion commands, not the tests: they need only a C++
 # compiler, CMake and Ninja, which a fresh machine is given first. A build
@@ -236,9 +236,65 @@ package:
 	cmake --build build-package-windows
 	cd build-package-windows && cpack -G ZIP
 
+# The R package (r/), built and checked as R packages are, against the library
+# installed into a scratch prefix (build-r/prefix) that its configure finds
+# with pkg-config. The library, and the program beside it, are built with g++,
+# the compiler R builds packages with, so that the package's search and the
+# program's are the same compiler's code: the test of the same designs runs that
+# program (VELDRIM_PROGRAM), and make r-bench times the two side by side.
+# The package's C++ is compiled with -Wall -Wextra -Wpedantic (and -Werror with
+# WERROR=ON) through a Makevars of the check's own, since a package's Makevars
+# may not carry such flags. R CMD check looks for dependency cycles in a
+# repository's index; it is given an empty one of its own, so that it reaches no
+# network. R's own look for bashisms skips scripts that start with #!/bin/sh,
+# so checkbashisms reads configure and cleanup first. r-check fails on an ERROR
+# or a WARNING of R CMD check; the README explains each NOTE it may give. About
+# a minute once the library is built.
+R_BUILD = build-r
+R_PREFIX = $(CURDIR)/$(R_BUILD)/prefix
+R_CHECK_DIR = $(CURDIR)/$(R_BUILD)/check
+R_ENV = PKG_CONFIG_PATH=$(R_PREFIX)/lib/pkgconfig
+R_CXXFLAGS = -g -O2 -Wall -Wextra -Wpedantic $(if $(filter ON,$(WERROR)),-Werror)
+R_CHECK_ENV = $(R_ENV) VELDRIM_PROGRAM=$(CURDIR)/$(R_BUILD)/lib/veldrim \
+  R_MAKEVARS_USER=$(R_CHECK_DIR)/Makevars R_PROFILE_USER=$(R_CHECK_DIR)/Rprofile \
+  _R_CHECK_CODE_USAGE_WITH_ONLY_BASE_ATTACHED_=TRUE \
+  _R_CHECK_ONE_TEST_ELAPSED_TIMEOUT_=600 _R_CHECK_EXAMPLES_ELAPSED_TIMEOUT_=300 \
+  _R_CHECK_INSTALL_ELAPSED_TIMEOUT_=300
+r-library:
+	@bash .ci/install-deps base r
+	cmake -S . -B $(R_BUILD)/lib -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_COMPILER=g++ -DVELDRIM_WERROR=$(WERROR)
+	cmake --build $(R_BUILD)/lib
+	cmake --install $(R_BUILD)/lib --prefix $(R_PREFIX) >/dev/null
+
+r-check: r-library
+	checkbashisms r/configure r/cleanup
+	rm -rf $(R_CHECK_DIR)
+	mkdir -p $(R_CHECK_DIR)/repository/src/contrib
+	: >$(R_CHECK_DIR)/repository/src/contrib/PACKAGES
+	echo 'options(repos = c(CRAN = "file://$(R_CHECK_DIR)/repository"))' >$(R_CHECK_DIR)/Rprofile
+	echo 'CXX17FLAGS = $(R_CXXFLAGS)' >$(R_CHECK_DIR)/Makevars
+	cd $(R_CHECK_DIR) && R CMD build ../../r
+	cd $(R_CHECK_DIR) && $(R_CHECK_ENV) R CMD check --no-manual veldrim_*.tar.gz
+	@! grep -E '^Status: .*(ERROR|WARNING)' $(R_CHECK_DIR)/veldrim.Rcheck/00check.log
+
+# The package installed into build-r/library, for make r-bench and trying it
+# by hand (R_LIBS=build-r/library R).
+r-install: r-library
+	mkdir -p $(R_BUILD)/library
+	$(R_ENV) R CMD INSTALL --no-test-load -l $(R_BUILD)/library r
+
+# One full-size search (75 100 3750, Niter 2000) through R against the program,
+# both built by g++, side by side in one run (r/bench/side_by_side.R). About a
+# minute.
+R_BENCH_RUNS ?= 11
+r-bench: r-install
+	@bash .ci/install-deps designs
+	R_LIBS=$(CURDIR)/$(R_BUILD)/library Rscript r/bench/side_by_side.R $(R_BUILD)/lib/veldrim $(R_BENCH_RUNS)
+
 # Every build directory that a target above makes (.ci/check-make checks it).
 BUILD_DIRS = $(BUILD) build-gcc build-clang build-aarch64 build-windows build-bench $(SANITIZE_BUILD) $(TSAN_BUILD) \
-  build-package build-package-windows $(LIBRARY_BENCH_BUILDS)
+  build-package build-package-windows $(LIBRARY_BENCH_BUILDS) $(R_BUILD)
 clean:
 	rm -rf $(BUILD_DIRS)
 

@@ -1,0 +1,4 @@
+library(testthat)
+library(veldrim)
+
+test_check("veldrim")
