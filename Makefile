@@ -64,20 +64,20 @@ run: run-program
 	@$(if $(filter $(MAKE_EXIT),$(.LOADED)),$(veldrim-exit $(file <$(RUN_STATUS))),exit $(file <$(RUN_STATUS)))
 
 test:
-	@bash .ci/install-deps base tests
+	@bash .ci/install-deps base tests python
 	$(CONFIGURE) -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX_COMPILER)
 	cmake --build $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The same suite built with GCC, and with clang (Release), whichever make test takes.
 test-gcc:
-	@bash .ci/install-deps base tests
+	@bash .ci/install-deps base tests python
 	$(CONFIGURE) -B build-gcc -DCMAKE_CXX_COMPILER=g++
 	cmake --build build-gcc
 	ctest --test-dir build-gcc --output-on-failure -j $(JOBS)
 
 test-clang:
-	@bash .ci/install-deps base tests check
+	@bash .ci/install-deps base tests check python
 	$(CONFIGURE) -B build-clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-clang
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
