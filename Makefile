@@ -1,6 +1,7 @@
 # Thin wrapper over CMake and Ninja.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 FUZZ_TIME ?= 600
 PREFIX ?= /usr/local
 # CI turns warnings into errors (WERROR=ON); a user's build never fails over one.
@@ -154,12 +155,17 @@ compare:
 	./$(BUILD)/tests/veldrim_compare $(RUNS)
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (under clang, which also builds the fuzzers), then each fuzzer for about a minute.
+# (under clang, which also builds the fuzzers), the library's many searches on
+# threads built with ThreadSanitizer, then each fuzzer for about a minute.
 check:
 	@bash .ci/install-deps base tests check
 	$(SANITIZE_CONFIGURE)
 	cmake --build $(SANITIZE_BUILD)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_C_COMPILER=clang -DVELDRIM_TSAN=ON -DVELDRIM_WERROR=$(WERROR) -DBUILD_TESTING=ON
+	cmake --build $(TSAN_BUILD) --target veldrim_library_many_tests
+	ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R '^SearchMany\.'
 	@$(MAKE) --no-print-directory fuzz-run FUZZ_TIME=60
 
 # Fuzzing by hand, FUZZ_TIME seconds for each fuzzer (default ten minutes).
@@ -229,7 +235,7 @@ package:
 	cd build-package-windows && cpack -G ZIP
 
 # Every build directory that a target above makes (.ci/check-make checks it).
-BUILD_DIRS = $(BUILD) build-gcc build-clang build-aarch64 build-windows build-bench $(SANITIZE_BUILD) \
+BUILD_DIRS = $(BUILD) build-gcc build-clang build-aarch64 build-windows build-bench $(SANITIZE_BUILD) $(TSAN_BUILD) \
   build-package build-package-windows
 clean:
 	rm -rf $(BUILD_DIRS)

@@ -8,8 +8,6 @@
 #include "libveldrim/veldrim.h"
 #pragma GCC visibility pop
 
-#include <cstdarg>
-#include <cstdio>
 #include <new>
 
 #include "design/balance_bound.hpp"
@@ -17,58 +15,8 @@
 #include "design/version.hpp"
 #include "libveldrim/library_search.hpp"
 #include "libveldrim/processors.hpp"
+#include "libveldrim/refusals.hpp"
 #include "search/field_book.hpp"
-
-namespace veldrim {
-
-namespace {
-
-// Returns code, having put it and the formatted message into *error (when not
-// null).
-[[gnu::format(printf, 3, 4)]] std::int32_t fail(veldrim_error* error, std::int32_t code,
-                                                const char* format, ...) {
-    if (error != nullptr) {
-        error->code = code;
-        std::va_list args;
-        va_start(args, format);
-        std::vsnprintf(error->message, sizeof error->message, format, args);
-        va_end(args);
-    }
-    return code;
-}
-
-std::int32_t succeed(veldrim_error* error) {
-    if (error != nullptr) {
-        error->code = VELDRIM_OK;
-        error->message[0] = '\0';
-    }
-    return VELDRIM_OK;
-}
-
-// VELDRIM_OK when (v, b, u) lies within the data model's limits, else the code
-// of the first size outside them, with its message.
-std::int32_t checkSizes(std::int32_t v, std::int32_t b, std::int32_t u, veldrim_error* error) {
-    if (v < kMinRows || v > kMaxRows) {
-        return fail(error, VELDRIM_ERROR_ROWS, "v must be from %d to %d, not %d", kMinRows,
-                    kMaxRows, v);
-    }
-    if (b < kMinColumns || b > kMaxColumns) {
-        return fail(error, VELDRIM_ERROR_COLUMNS, "b must be from %d to %d, not %d", kMinColumns,
-                    kMaxColumns, b);
-    }
-    if (u < 0 || u > v * b) {
-        return fail(error, VELDRIM_ERROR_ONES, "u must be from 0 to v * b = %d, not %d", v * b, u);
-    }
-    return VELDRIM_OK;
-}
-
-std::int32_t nullArgument(veldrim_error* error, const char* name) {
-    return fail(error, VELDRIM_ERROR_ARGUMENT, "%s must not be null", name);
-}
-
-}  // namespace
-
-}  // namespace veldrim
 
 using namespace veldrim;
 
@@ -101,7 +49,7 @@ int32_t veldrim_compute_bound(int32_t v, int32_t b, int32_t u, veldrim_bound* bo
                               veldrim_error* error) {
     const std::int32_t sizes = checkSizes(v, b, u, error);
     if (sizes != VELDRIM_OK) return sizes;
-    if (bound == nullptr) return nullArgument(error, "bound");
+    if (bound == nullptr) return refuseNull(error, "bound");
     BalanceBound found;
     computeBound(v, b, u, found);
     *bound = {found.rowFloor,         found.rowExtra,         found.colFloor, found.colExtra,
@@ -114,11 +62,11 @@ int32_t veldrim_search(int32_t v, int32_t b, int32_t u, int32_t niter, uint32_t 
                        veldrim_outcome* outcome, veldrim_error* error) {
     const std::int32_t sizes = checkSizes(v, b, u, error);
     if (sizes != VELDRIM_OK) return sizes;
-    if (outcome == nullptr) return nullArgument(error, "outcome");
+    if (outcome == nullptr) return refuseNull(error, "outcome");
     LibraryStorage* s = new (std::nothrow) LibraryStorage;
     if (s == nullptr) {
-        return fail(error, VELDRIM_ERROR_MEMORY, "the search's %zu bytes of working storage",
-                    sizeof(LibraryStorage));
+        return refuse(error, VELDRIM_ERROR_MEMORY, "the search's %zu bytes of working storage",
+                      sizeof(LibraryStorage));
     }
     runLibrarySearch(s->search, v, b, u, niter, seed, fastCandidateSweep(s->cache),
                      SearchHooks{progress, user, nullptr}, cells, *outcome);
@@ -133,14 +81,14 @@ int32_t veldrim_field_book(const int32_t* cells, int32_t v, int32_t b, int32_t r
                            veldrim_error* error) {
     const std::int32_t sizes = checkSizes(v, b, 0, error);
     if (sizes != VELDRIM_OK) return sizes;
-    if (cells == nullptr) return nullArgument(error, "cells");
-    if (plots == nullptr) return nullArgument(error, "plots");
-    if (count == nullptr) return nullArgument(error, "count");
+    if (cells == nullptr) return refuseNull(error, "cells");
+    if (plots == nullptr) return refuseNull(error, "plots");
+    if (count == nullptr) return refuseNull(error, "count");
     for (std::int32_t k = 0; k < v * b; ++k) {
         if (cells[k] != 0 && cells[k] != 1) {
-            return fail(error, VELDRIM_ERROR_ARGUMENT,
-                        "cells must hold 0 or 1, not %d at row %d, column %d", cells[k], k / b,
-                        k % b);
+            return refuse(error, VELDRIM_ERROR_ARGUMENT,
+                          "cells must hold 0 or 1, not %d at row %d, column %d", cells[k], k / b,
+                          k % b);
         }
     }
     struct Storage {
@@ -149,8 +97,8 @@ int32_t veldrim_field_book(const int32_t* cells, int32_t v, int32_t b, int32_t r
     };
     Storage* s = new (std::nothrow) Storage;
     if (s == nullptr) {
-        return fail(error, VELDRIM_ERROR_MEMORY, "the field book's %zu bytes of working storage",
-                    sizeof(Storage));
+        return refuse(error, VELDRIM_ERROR_MEMORY, "the field book's %zu bytes of working storage",
+                      sizeof(Storage));
     }
     for (std::int32_t i = 0; i < v; ++i) {
         for (std::int32_t j = 0; j < b; ++j) s->matrix.cells[i][j] = cells[i * b + j];

@@ -76,7 +76,8 @@ int32_t veldrim_compute_bound(int32_t v, int32_t b, int32_t u, veldrim_bound* bo
 
 /* How a search ended. */
 typedef enum veldrim_ending {
-    VELDRIM_BOUND_MET = 0,    /* Q came down to Q* (also when the start met it) */
+    VELDRIM_BOUND_MET = 0,    /* Q came down to Q* (also when the start met it, and when
+                                 the last sweep of the budget or before a stop met it) */
     VELDRIM_BUDGET_SPENT = 1, /* Niter sweeps ran, or Niter is 0 or less */
     VELDRIM_STOPPED = 2,      /* the caller asked it to stop, or the time limit came */
     VELDRIM_NOT_STARTED = 3   /* of many searches: stopped before its first sweep */
@@ -120,8 +121,8 @@ int32_t veldrim_search(int32_t v, int32_t b, int32_t u, int32_t niter, uint32_t 
                        veldrim_outcome* outcome, veldrim_error* error);
 
 /* Called about every 10 ms on the thread that called veldrim_search_many, while
- * the searches run; a nonzero return stops every search (each ends
- * VELDRIM_STOPPED, or VELDRIM_NOT_STARTED). */
+ * the searches run and none has been asked to stop; a nonzero return stops every
+ * search (each ends VELDRIM_STOPPED, or VELDRIM_NOT_STARTED). */
 typedef int32_t (*veldrim_poll_fn)(void* user);
 
 /* How many searches run at once, and when they end. Zeroed, it is the default. */
@@ -140,7 +141,8 @@ typedef struct veldrim_many_options {
  * matrix of veldrim_search with its seed. outcomes receives count entries in the
  * order of seeds; *best the index of the best: the lowest q, then the lowest
  * best_sweep, then the lowest seed, among the searches that ran a sweep or met
- * the bound at the start (0 when none ran); best_cells (may be null) its matrix.
+ * the bound at the start (0 when none ran); best_cells (may be null) its matrix
+ * (the starting matrix when none ran).
  * options may be null for the defaults. count must be from 1 to 1000000. */
 int32_t veldrim_search_many(int32_t v, int32_t b, int32_t u, int32_t niter, const uint32_t* seeds,
                             int32_t count, const veldrim_many_options* options,
