@@ -147,6 +147,24 @@ bench:
 	@bash bench/build_before.sh $(BENCH_BEFORE) $(BENCH_BEFORE_SRC) $(BENCH_BEFORE_BUILD) $(CXX_COMPILER)
 	./build-bench/bench/veldrim_bench
 
+# The Python module against the program, side by side (python/benchmark.py): the
+# same seeded searches through veldrim.search and as whole runs of the program,
+# both from one build, on make bench's shapes; once built by GCC and once by
+# clang (PYTHON_BENCH_COMPILERS), each in a build directory of its own. About
+# two minutes.
+PYTHON_BENCH_COMPILERS ?= g++ clang++
+.PHONY: bench-python
+bench-python:
+	@bash .ci/install-deps base check python designs
+	@for cxx in $(PYTHON_BENCH_COMPILERS); do \
+	  dir=build-bench-python-$$cxx; mkdir -p "$$dir"; \
+	  { cmake -S . -B "$$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	    -DVELDRIM_PYTHON=ON -DCMAKE_CXX_COMPILER="$$cxx" \
+	    && cmake --build "$$dir" --target veldrim veldrim_python; } >"$$dir/build.log" 2>&1 \
+	    || { cat "$$dir/build.log" >&2; exit 1; }; \
+	  "$$(cat "$$dir/python/interpreter")" python/benchmark.py "$$dir" || exit 1; echo; \
+	done
+
 # A long randomised comparison of the fast sweep with the plain one, by hand.
 RUNS ?= 2000
 compare:
@@ -236,7 +254,7 @@ package:
 
 # Every build directory that a target above makes (.ci/check-make checks it).
 BUILD_DIRS = $(BUILD) build-gcc build-clang build-aarch64 build-windows build-bench $(SANITIZE_BUILD) $(TSAN_BUILD) \
-  build-package build-package-windows
+  build-package build-package-windows $(foreach cxx,$(PYTHON_BENCH_COMPILERS),build-bench-python-$(cxx))
 clean:
 	rm -rf $(BUILD_DIRS)
 
