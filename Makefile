@@ -150,9 +150,10 @@ bench:
 # The Python module against the program, side by side (python/benchmark.py): the
 # same seeded searches through veldrim.search and as whole runs of the program,
 # both from one build, on make bench's shapes; once built by GCC and once by
-# clang (PYTHON_BENCH_COMPILERS), each in a build directory of its own. About
-# two minutes.
+# clang (PYTHON_BENCH_COMPILERS), each in a build directory of its own;
+# PYTHON_BENCH_ROUNDS rounds of each side (7 by default). About two minutes.
 PYTHON_BENCH_COMPILERS ?= g++ clang++
+PYTHON_BENCH_ROUNDS ?= 7
 .PHONY: bench-python
 bench-python:
 	@bash .ci/install-deps base check python designs
@@ -162,7 +163,8 @@ bench-python:
 	    -DVELDRIM_PYTHON=ON -DCMAKE_CXX_COMPILER="$$cxx" \
 	    && cmake --build "$$dir" --target veldrim veldrim_python; } >"$$dir/build.log" 2>&1 \
 	    || { cat "$$dir/build.log" >&2; exit 1; }; \
-	  "$$(cat "$$dir/python/interpreter")" python/benchmark.py "$$dir" || exit 1; echo; \
+	  "$$(cat "$$dir/python/interpreter")" python/benchmark.py "$$dir" $(PYTHON_BENCH_ROUNDS) \
+	    || exit 1; echo; \
 	done
 
 # A long randomised comparison of the fast sweep with the plain one, by hand.

@@ -15,13 +15,18 @@ runs it: answers on standard input, output to /dev/null, its clock stopped at th
 seed's second by libfaketime, timed as a whole process. The module's search is
 timed as the call, in this process, with the module already imported: on
 Python's main thread, where it watches for Ctrl-C, and unwatched on another
-thread (its cost is the watch's). Prints the median of each side and the median
-of the rounds' ratios; at full size also the search with a progress callable (a
-Python call after every sweep) and both sides with no sweep (Niter 0).
+thread (its cost is the watch's). The times are processor time (user and
+system), which another load on a shared machine disturbs less than the wall
+time; the ratio of the wall times is shown too. Prints the median of each side
+and the median of the rounds' ratios; at full size also the search with a
+progress callable (a Python call after every sweep), the search beside another
+thread that runs Python code (which holds the interpreter's lock whenever the
+search does not), and both sides with no sweep (Niter 0).
 """
 
 import glob
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -48,17 +53,25 @@ def libfaketime():
 
 
 def program_run(program, environment, shape, output):
-    """Runs the program on shape; returns the wall time in seconds."""
+    """Runs the program on shape; returns its wall and processor time in seconds
+    (the processor time is what the children of this process, one at a time, have
+    added to their account)."""
     answers = "{} {} {} {}\n\n".format(*shape).encode()
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     subprocess.run([program], input=answers, stdout=output, env=environment, check=True)
-    return time.perf_counter() - start
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return wall, (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
 
 
 def module_run(veldrim, shape, progress=None):
+    """The search through the module; returns its wall and processor time in
+    seconds (the processor time of this process's threads) and the design."""
+    cpu = time.process_time()
     start = time.perf_counter()
     design = veldrim.search(*shape, seed=SEED, progress=progress)
-    return time.perf_counter() - start, design
+    return (time.perf_counter() - start, time.process_time() - cpu), design
 
 
 def check_same(program, environment, veldrim, shape):
@@ -103,38 +116,63 @@ def main():
     print(f"build: {build} ({compiler}); processor: {name or 'unknown'}, "
           f"{os.cpu_count()} processors; load average before: "
           f"{' '.join(f'{x:.2f}' for x in os.getloadavg())}")
-    print(f"seed {SEED}, {rounds} rounds of each side, medians")
+    print(f"seed {SEED}, {rounds} rounds of each side; processor time, medians")
     print()
-    print("| v, b, u x sweeps       | program, ms | module, ms | module / program | unwatched / module |")
-    print("|------------------------|------------:|-----------:|-----------------:|-------------------:|")
+    print("| v, b, u x sweeps       | program, ms | module, ms | module / program | (wall time) |"
+          " unwatched / module |")
+    print("|------------------------|------------:|-----------:|-----------------:|------------:|"
+          "-------------------:|")
     with open(os.devnull, "wb") as null:
         for shape in SHAPES:
             sweeps = check_same(program, environment, veldrim, shape)
-            sides = {
+            times = in_turn({
                 "program": lambda: program_run(program, environment, shape, null),
                 "module": lambda: module_run(veldrim, shape)[0],
                 "unwatched": lambda: on_a_thread(lambda: module_run(veldrim, shape)[0]),
-            }
-            times = in_turn(sides, rounds)
+            }, rounds)
             label = "{}, {}, {} x {}".format(*shape[:3], sweeps)
             print(f"| {label:<22} | {median_ms(times['program']):11.1f} | "
                   f"{median_ms(times['module']):10.1f} | "
                   f"{median_ratio(times['module'], times['program']):16.3f} | "
+                  f"{median_ratio(times['module'], times['program'], WALL):11.3f} | "
                   f"{median_ratio(times['unwatched'], times['module']):18.3f} |")
         shape = SHAPES[0]
         times = in_turn({
             "program": lambda: program_run(program, environment, shape, null),
+            "module": lambda: module_run(veldrim, shape)[0],
             "progress": lambda: module_run(veldrim, shape, progress=lambda p: None)[0],
+            "beside": lambda: beside_a_busy_thread(lambda: module_run(veldrim, shape)[0]),
             "program at 0": lambda: program_run(program, environment, shape[:3] + (0,), null),
             "module at 0": lambda: module_run(veldrim, shape[:3] + (0,))[0],
         }, rounds)
     label = "{}, {}, {} x {}".format(*shape)
     print()
-    print(f"{label} with progress=lambda p: None: program {median_ms(times['program']):.1f} ms, "
-          f"module {median_ms(times['progress']):.1f} ms, module / program "
-          f"{median_ratio(times['progress'], times['program']):.3f}.")
-    print(f"With Niter 0 (no sweep): program {median_ms(times['program at 0']):.2f} ms, "
+    print(f"At {label}, against the module's search as above:")
+    print(f"- with progress=lambda p: None: {median_ms(times['progress']):.1f} ms, "
+          f"{median_ratio(times['progress'], times['module']):.3f} times as long;")
+    print(f"- beside another thread that runs Python code all the while: "
+          f"{median_ms(times['beside'], WALL):.1f} ms of wall time, "
+          f"{median_ratio(times['beside'], times['module'], WALL):.3f} times as long;")
+    print(f"- with Niter 0 (no sweep): program {median_ms(times['program at 0']):.2f} ms, "
           f"module {median_ms(times['module at 0']):.2f} ms.")
+
+
+def beside_a_busy_thread(call):
+    """call() on the main thread while another thread runs Python code."""
+    stop = threading.Event()
+
+    def busy():
+        n = 0
+        while not stop.is_set():
+            n += 1
+
+    other = threading.Thread(target=busy)
+    other.start()
+    try:
+        return call()
+    finally:
+        stop.set()
+        other.join()
 
 
 def on_a_thread(call):
@@ -158,13 +196,16 @@ def in_turn(sides, rounds):
     return times
 
 
-def median_ms(times):
-    return statistics.median(times) * 1e3
+WALL, CPU = 0, 1
 
 
-def median_ratio(these, those):
+def median_ms(times, which=CPU):
+    return statistics.median(t[which] for t in times) * 1e3
+
+
+def median_ratio(these, those, which=CPU):
     """The median of the rounds' ratios."""
-    return statistics.median(a / b for a, b in zip(these, those))
+    return statistics.median(a[which] / b[which] for a, b in zip(these, those))
 
 if __name__ == "__main__":
     main()

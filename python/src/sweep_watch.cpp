@@ -1,5 +1,6 @@
 #include "sweep_watch.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace veldrim_python {
@@ -30,16 +31,21 @@ std::int32_t SweepWatch::afterSweep(const veldrim_progress* progress, void* user
     SweepWatch& watch = *static_cast<SweepWatch*>(user);
     if (!watch.progress_.is_none()) return watch.callProgress(*progress);
     if (--watch.untilLook_ > 0) return 0;
-    const Clock::time_point now = Clock::now();
-    const Clock::duration since = now - watch.lastLook_;
-    watch.lastLook_ = now;
-    if (since < kLookEvery / 2 && watch.sweepsPerLook_ < kMostSweepsPerLook) {
-        watch.sweepsPerLook_ *= 2;
-    } else if (since > kLookEvery * 2 && watch.sweepsPerLook_ > 1) {
-        watch.sweepsPerLook_ /= 2;
-    }
+    const Clock::time_point before = Clock::now();
+    const std::int32_t stop = watch.handleSignals();
+    const Clock::time_point after = Clock::now();
+    watch.lookEvery_ = std::max(kLookEvery, (after - before) * kLookPerWait);
+    // The sweeps since the last look give the time of a sweep, and so the sweeps
+    // that fill the next interval.
+    const double perSweep =
+        std::chrono::duration<double>(before - watch.lastLook_).count() / watch.sweepsPerLook_;
+    const double fill = std::chrono::duration<double>(watch.lookEvery_).count() / perSweep;
+    watch.sweepsPerLook_ = perSweep > 0 && fill < kMostSweepsPerLook
+                               ? std::max(1, static_cast<std::int32_t>(fill))
+                               : kMostSweepsPerLook;
     watch.untilLook_ = watch.sweepsPerLook_;
-    return watch.handleSignals();
+    watch.lastLook_ = after;
+    return stop;
 }
 
 std::int32_t SweepWatch::poll(void* user) {

@@ -21,14 +21,17 @@ namespace py = pybind11;
 //
 // Python runs its signal handlers on its main thread only, and only while that
 // thread holds the lock. A search on the main thread without a progress
-// callable therefore takes the lock now and then to let them run: after a
-// number of sweeps that is doubled while the sweeps between two looks take less
-// than half of kLookEvery, and halved while they take more than twice it, so
-// that a look comes about every kLookEvery whatever the shape. Between looks a
-// sweep costs the callback a decrement and a test, and the clock is read only at
-// a look (reading it after every sweep would cost some 10 % of the smallest
-// shapes' sweeps). A search on another thread is not watched for signals at all
-// and never takes the lock.
+// callable therefore takes the lock now and then to let them run (a look),
+// about once an interval whatever the shape: each look counts the sweeps to the
+// next from the time the sweeps since the last one took. Between looks a sweep
+// costs the callback a decrement and a test; the clock is read only at a look
+// (the smallest shapes' sweeps take a quarter of a microsecond). The interval is
+// kLookEvery, or kLookPerWait times as long as the last look waited for the lock
+// when that is longer: while another thread runs Python code, the lock comes
+// only when that thread hands it over, at the end of its switch interval (5 ms
+// by default), and the looks then cost the search about 1 % instead of most of
+// its time. A search on another thread is not watched for signals at all and
+// never takes the lock.
 class SweepWatch {
   public:
     // progress is None or a callable taking a Progress; checked by the caller.
@@ -60,16 +63,18 @@ class SweepWatch {
 
     using Clock = std::chrono::steady_clock;
     // Two milliseconds: Ctrl-C stops the search within that and one sweep, and a
-    // look (some microseconds with the lock free) costs well under 1 % of it.
+    // look (a microsecond or two with the lock free) costs well under 1 % of it.
     static constexpr Clock::duration kLookEvery = std::chrono::milliseconds(2);
+    static constexpr int kLookPerWait = 100;
     static constexpr std::int32_t kMostSweepsPerLook = 1 << 24;
 
     py::object progress_;             // the caller's callable, or None; read by callProgress
     bool onMainThread_;               // whether Python's signal handlers can run on this thread
-    std::int32_t sweepsPerLook_ = 1;  // sweeps between looks, paced by afterSweep
+    std::int32_t sweepsPerLook_ = 1;  // sweeps between looks, set at each look
     std::int32_t untilLook_ = 1;      // sweeps left before the next look
-    Clock::time_point lastLook_;      // when the last look was, or when the watch was made
-    std::exception_ptr stopped_;      // what a handler or the callable raised, if anything
+    Clock::time_point lastLook_;      // when the last look ended, or when the watch was made
+    Clock::duration lookEvery_ = kLookEvery;  // the looks' interval, set at each look
+    std::exception_ptr stopped_;              // what a handler or the callable raised, if anything
 };
 
 }  // namespace veldrim_python
