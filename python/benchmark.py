@@ -21,15 +21,19 @@ time; the ratio of the wall times is shown too. Prints the median of each side
 and the median of the rounds' ratios; at full size also the search with a
 progress callable (a Python call after every sweep), the search beside another
 thread that runs Python code (which holds the interpreter's lock whenever the
-search does not), and both sides with no sweep (Niter 0).
+search does not), both sides with no sweep (Niter 0), and the instructions each
+side runs as callgrind counts them (where valgrind is installed: about half a
+minute more).
 """
 
 import glob
 import os
 import resource
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -155,6 +159,52 @@ def main():
           f"{median_ratio(times['beside'], times['module'], WALL):.3f} times as long;")
     print(f"- with Niter 0 (no sweep): program {median_ms(times['program at 0']):.2f} ms, "
           f"module {median_ms(times['module at 0']):.2f} ms.")
+    print()
+    instructions(build, program, environment, shape)
+
+
+def instructions(build, program, environment, shape):
+    """The instructions that callgrind counts, which no other load changes: the
+    program's whole run and its search loop (runSearch), and the module's
+    veldrim_search on the main thread (watched) and on another (unwatched)."""
+    if shutil.which("valgrind") is None or shutil.which("callgrind_annotate") is None:
+        print("Instructions: valgrind is not installed, not counted.")
+        return
+    with tempfile.TemporaryDirectory() as work:
+        out = os.path.join(work, "program.%p")
+        answers = "{} {} {} {}\n\n".format(*shape)
+        # The program under libfaketime: valgrind follows env into it.
+        subprocess.run(["valgrind", "--tool=callgrind", "--trace-children=yes",
+                        "--callgrind-out-file=" + out, "env"] +
+                       [f"{k}={environment[k]}" for k in ("LD_PRELOAD", "FAKETIME", "TZ",
+                                                         "FAKETIME_DONT_FAKE_MONOTONIC")] +
+                       [program], input=answers, text=True, capture_output=True, check=True)
+        profile = max(glob.glob(os.path.join(work, "program.*")), key=os.path.getsize)
+        annotated = subprocess.run(["callgrind_annotate", "--inclusive=yes", profile],
+                                   capture_output=True, text=True, check=True).stdout
+        whole = search = None
+        for line in annotated.split("\n"):
+            count = line.strip().split(" ", 1)[0].replace(",", "")
+            if "PROGRAM TOTALS" in line:
+                whole = int(count)
+            elif "veldrim::runSearch(" in line and search is None:
+                search = int(count)
+        counts = {}
+        for name, call in (("watched", "veldrim.search({}, {}, {}, {}, seed={})"),
+                           ("unwatched", "threading.Thread(target=lambda: veldrim.search("
+                                         "{}, {}, {}, {}, seed={})).start()")):
+            code = "import threading, veldrim; " + call.format(*shape, SEED)
+            done = subprocess.run(["valgrind", "--tool=callgrind", "--toggle-collect=veldrim_search",
+                                   "--callgrind-out-file=" + os.path.join(work, name),
+                                   sys.executable, "-c", code],
+                                  env=dict(os.environ, PYTHONPATH=os.path.join(build, "python")),
+                                  capture_output=True, text=True, check=True)
+            counts[name] = int(done.stderr.rsplit("Collected :", 1)[1].split()[0])
+    label = "{}, {}, {} x {}".format(*shape)
+    print(f"Instructions at {label} (callgrind): the program's run {whole:,}, its runSearch "
+          f"{search:,}; the module's veldrim_search {counts['watched']:,} "
+          f"({counts['watched'] / search:.4f} of runSearch), unwatched {counts['unwatched']:,} "
+          f"(the watch: {counts['watched'] - counts['unwatched']:,}).")
 
 
 def beside_a_busy_thread(call):
