@@ -207,10 +207,12 @@ are read-only.)");
              R"(The field book: one plot per one of the matrix, block after block.
 
 With randomise None it is the systematic plan (blocks in column order, the
-treatments of each block ascending), as veldrim-report --csv fieldbook gives it;
-with a seed, the plan randomised by that seed (the blocks in a random order and
-the plots of each block in a random order), as veldrim-report --randomise SEED
-gives it: the same seed gives the same plan on every platform.
+treatments of each block ascending): the plots of veldrim-report --csv
+fieldbook, in its order (it numbers each plot by its place in the block, the
+plot number here modulo 100). With a seed it is the plan randomised by that seed
+(the blocks in a random order, and the plots of each block in a random order),
+plot for plot veldrim-report --csv fieldbook --randomise SEED: the same seed
+gives the same plan on every platform.
 
 Returns a numpy structured array with the int32 fields plot (100 * block + the
 plot's place in it: 101, 102, ...), block (in the field's order, from 1),

@@ -108,8 +108,10 @@ def test_the_field_book_is_veldrim_reports(run_program, report, v, b, u, niter, 
         for k, (row, plot) in enumerate(zip(theirs, mine)):
             where = f"plot {k + 1} of {v} {b} {u} (randomise {randomise})"
             for name, value in row.items():
-                if name == "plot" and int(value) < 100:
-                    # Numbered within its block: the place, as the library's plot % 100.
+                if name == "seed":
+                    assert int(value) == randomise, where
+                elif name == "plot" and randomise is None:
+                    # The systematic plan numbers a plot by its place in its block.
                     assert int(value) == plot["plot"] % 100, where
                 else:
                     assert int(value) == plot[name], f"{where}: {name}"
