@@ -238,7 +238,9 @@ install: build
 
 # The packages, without the tests: build-package/veldrim_VERSION_ARCH.deb (cpack
 # -G DEB) of everything the install rules install under /usr, the manual pages
-# compressed, and build-package-windows/veldrim-VERSION-windows-x86_64.zip (cpack
+# compressed, with the library in libveldrim1_VERSION_ARCH.deb and its
+# development files in libveldrim-dev_VERSION_ARCH.deb (under /usr, so that the
+# library's folder is Debian's multiarch one), and build-package-windows/veldrim-VERSION-windows-x86_64.zip (cpack
 # -G ZIP) of the Windows executables and the README, from the MinGW-w64 build
 # (cmake/packaging.cmake). .ci/check-package installs the .deb into a scratch
 # root and runs what it installed.
@@ -246,7 +248,7 @@ install: build
 package:
 	@bash .ci/install-deps base package
 	cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) -DVELDRIM_WERROR=$(WERROR)
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) -DVELDRIM_WERROR=$(WERROR)
 	cmake --build build-package
 	cd build-package && cpack -G DEB
 	cmake -S . -B build-package-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
@@ -256,7 +258,8 @@ package:
 
 # Every build directory that a target above makes (.ci/check-make checks it).
 BUILD_DIRS = $(BUILD) build-gcc build-clang build-aarch64 build-windows build-bench $(SANITIZE_BUILD) $(TSAN_BUILD) \
-  build-package build-package-windows $(foreach cxx,$(PYTHON_BENCH_COMPILERS),build-bench-python-$(cxx))
+  build-package build-package-windows $(LIBRARY_BENCH_BUILDS) \
+  $(foreach cxx,$(PYTHON_BENCH_COMPILERS),build-bench-python-$(cxx))
 clean:
 	rm -rf $(BUILD_DIRS)
 
@@ -279,6 +282,24 @@ designs: build
 runs-scaling: build
 	@bash .ci/install-deps designs
 	@bash bench/runs_scaling.sh $(BUILD)/veldrim-runs
+
+# The library's searches on threads against searches in processes, the time to
+# the first " OPTIMAL" in-process against veldrim-runs, and the library built by
+# GCC against clang (bench/library_scaling.sh), side by side in one run; the
+# figures are doc/performance.md's "The library". About three minutes.
+LIBRARY_BENCH_BUILDS = build-library-bench/clang build-library-bench/gcc
+.PHONY: library-bench
+library-bench: build
+	@bash .ci/install-deps base designs check
+	cmake -S . -B build-library-bench/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+	cmake --build build-library-bench/clang --target veldrim_library_bench
+	cmake -S . -B build-library-bench/gcc -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc
+	cmake --build build-library-bench/gcc --target veldrim_library_bench
+	@bash bench/library_scaling.sh build-library-bench/clang/libveldrim/veldrim_library_bench \
+	  build-library-bench/gcc/libveldrim/veldrim_library_bench \
+	  "$(if $(filter Linux,$(shell uname -s)),$(BUILD)/veldrim-runs)"
 
 # The README's table of the time per sweep ("Choosing Niter") measured again on
 # this machine, best of three (bench/niter_table.sh; NITER_RUNS=... for another

@@ -11,8 +11,11 @@ foreach(stage IN LISTS CPACK_TEMPORARY_INSTALL_DIRECTORY)
     endforeach()
     continue()
   endif()
-  file(GLOB_RECURSE pages "${stage}/*/share/man/*")
-  foreach(page IN LISTS pages)
+  # Under the staging folder itself, or under one folder per package (a Debian
+  # build makes one package per install component).
+  file(GLOB_RECURSE staged "${stage}/*")
+  list(FILTER staged INCLUDE REGEX "/share/man/")
+  foreach(page IN LISTS staged)
     if(NOT page MATCHES "\\.gz$")
       execute_process(COMMAND gzip -9n ${page} RESULT_VARIABLE status)
       if(NOT status EQUAL 0)

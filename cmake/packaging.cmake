@@ -13,9 +13,55 @@ function(veldrim_package_depends)
   set_property(GLOBAL APPEND PROPERTY VELDRIM_PACKAGE_DEPENDS ${ARGN})
 endfunction()
 
+set(VELDRIM_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# What the install rules install without naming a component is the programs'
+# (the library names its own two, libveldrim/CMakeLists.txt).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME programs)
+
 # The manual pages go into the Debian package compressed, as Debian keeps them;
 # on Windows the .zip holds only the executables and the README.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_staging.cmake)
+
+# Three Debian packages, as Debian splits a program with a library: veldrim (the
+# programs, their pages and the README: the install component "programs"),
+# libveldrim1 (the shared library, named after its soname, with its shlibs and
+# the ldconfig trigger) and libveldrim-dev (the header, the static library, the
+# link name, pkg-config's and CMake's files), which depends on libveldrim1 of
+# the same version. The .zip for Windows holds all three components.
+macro(veldrim_library_packages)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL programs library development)
+  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME veldrim)
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libveldrim${PROJECT_VERSION_MAJOR})
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libveldrim-dev)
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+  set(CPACK_COMPONENT_LIBRARY_DESCRIPTION
+      "veldrim's search as a C library\n"
+      "libveldrim runs veldrim's search from any language that calls C: the bound,\n"
+      "one seeded search with a progress callback, many seeds on the threads of one\n"
+      "process, and the field book of a design.")
+  string(JOIN "" CPACK_COMPONENT_LIBRARY_DESCRIPTION ${CPACK_COMPONENT_LIBRARY_DESCRIPTION})
+  set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
+      "veldrim's search as a C library: development files\n"
+      "The header veldrim.h, the static library, and the pkg-config and CMake files\n"
+      "to build against libveldrim.")
+  string(JOIN "" CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
+         ${CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION})
+  set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+  # A shlibs file for every package that holds a shared library: libveldrim1.
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+  # The ldconfig trigger, as Debian's tools give a shared library; the postinst
+  # and postrm of our own stand in place of those CPack would write, which call
+  # ldconfig themselves.
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${VELDRIM_PACKAGING_DIR}/debian/triggers
+      ${VELDRIM_PACKAGING_DIR}/debian/postinst ${VELDRIM_PACKAGING_DIR}/debian/postrm)
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
+      "libveldrim${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
+endmacro()
 
 macro(veldrim_package)
   set(CPACK_PACKAGE_NAME veldrim)
@@ -47,14 +93,17 @@ macro(veldrim_package)
     else()
       set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
     endif()
+    veldrim_library_packages()
     get_property(companion_depends GLOBAL PROPERTY VELDRIM_PACKAGE_DEPENDS)
     if(companion_depends)
       list(REMOVE_DUPLICATES companion_depends)
       string(JOIN ", " companion_depends ${companion_depends})
+      # The programs' package alone.
       if(CPACK_DEBIAN_PACKAGE_DEPENDS)
-        set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}, ${companion_depends}")
+        set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS
+            "${CPACK_DEBIAN_PACKAGE_DEPENDS}, ${companion_depends}")
       else()
-        set(CPACK_DEBIAN_PACKAGE_DEPENDS "${companion_depends}")
+        set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "${companion_depends}")
       endif()
     endif()
   endif()

@@ -65,8 +65,9 @@ int32_t veldrim_search(int32_t v, int32_t b, int32_t u, int32_t niter, uint32_t 
     if (outcome == nullptr) return refuseNull(error, "outcome");
     LibraryStorage* s = new (std::nothrow) LibraryStorage;
     if (s == nullptr) {
-        return refuse(error, VELDRIM_ERROR_MEMORY, "the search's %zu bytes of working storage",
-                      sizeof(LibraryStorage));
+        return refuse(error, VELDRIM_ERROR_MEMORY,
+                      "the search's %d KiB of working storage could not be had",
+                      kibibytesOf(sizeof(LibraryStorage)));
     }
     runLibrarySearch(s->search, v, b, u, niter, seed, fastCandidateSweep(s->cache),
                      SearchHooks{progress, user, nullptr}, cells, *outcome);
@@ -97,8 +98,9 @@ int32_t veldrim_field_book(const int32_t* cells, int32_t v, int32_t b, int32_t r
     };
     Storage* s = new (std::nothrow) Storage;
     if (s == nullptr) {
-        return refuse(error, VELDRIM_ERROR_MEMORY, "the field book's %zu bytes of working storage",
-                      sizeof(Storage));
+        return refuse(error, VELDRIM_ERROR_MEMORY,
+                      "the field book's %d KiB of working storage could not be had",
+                      kibibytesOf(sizeof(Storage)));
     }
     for (std::int32_t i = 0; i < v; ++i) {
         for (std::int32_t j = 0; j < b; ++j) s->matrix.cells[i][j] = cells[i * b + j];

@@ -173,8 +173,8 @@ extern "C" int32_t veldrim_search_many(int32_t v, int32_t b, int32_t u, int32_t 
         }
     } catch (const std::bad_alloc&) {
         return refuse(error, VELDRIM_ERROR_MEMORY,
-                      "the working storage of %d threads, %zu bytes each, could not be had",
-                      threads, sizeof(Worker));
+                      "the working storage of %d threads, %d KiB each, could not be had", threads,
+                      kibibytesOf(sizeof(Worker)));
     }
 
     Batch batch;
@@ -209,8 +209,8 @@ extern "C" int32_t veldrim_search_many(int32_t v, int32_t b, int32_t u, int32_t 
     if (!startFailed) await(batch, threads, o);
     for (std::thread& t : running) t.join();
     if (startFailed) {
-        return refuse(error, VELDRIM_ERROR_THREADS, "thread %zu of %d could not be started",
-                      running.size() + 1, threads);
+        return refuse(error, VELDRIM_ERROR_THREADS, "thread %d of %d could not be started",
+                      static_cast<std::int32_t>(running.size()) + 1, threads);
     }
 
     const Worker* winner = nullptr;
