@@ -86,29 +86,32 @@ void checkProgress(const py::object& progress) {
 // in one second would share).
 std::uint32_t drawnSeed(std::random_device& source) { return static_cast<std::uint32_t>(source()); }
 
-// Checks the sizes before any storage is taken for them.
-void checkShape(const Shape& shape) {
-    veldrim_bound bound{};
-    veldrim_error error{};
-    raiseForStatus(veldrim_compute_bound(shape.v, shape.b, shape.u, &bound, &error), error);
-}
-
-veldrim_bound bound(std::int64_t v, std::int64_t b, std::int64_t u) {
-    const Shape shape = shapeArgument(v, b, u);
+// The bound of the sizes, or the library's refusal of them. A search asks for it
+// before it takes any storage for the sizes.
+veldrim_bound boundOf(const Shape& shape) {
     veldrim_bound bound{};
     veldrim_error error{};
     raiseForStatus(veldrim_compute_bound(shape.v, shape.b, shape.u, &bound, &error), error);
     return bound;
 }
 
+veldrim_bound bound(std::int64_t v, std::int64_t b, std::int64_t u) {
+    return boundOf(shapeArgument(v, b, u));
+}
+
 py::object search(std::int64_t v, std::int64_t b, std::int64_t u, std::int64_t niter,
                   std::optional<std::int64_t> seed, py::object progress) {
     const Shape shape = shapeArgument(v, b, u);
     const std::int32_t budget = niterArgument(niter);
-    std::random_device source;
-    const std::uint32_t s = seed ? seedArgument(*seed, "seed") : drawnSeed(source);
+    std::uint32_t s = 0;
+    if (seed) {
+        s = seedArgument(*seed, "seed");
+    } else {
+        std::random_device source;
+        s = drawnSeed(source);
+    }
     checkProgress(progress);
-    checkShape(shape);
+    boundOf(shape);
 
     Design design = emptyDesign(shape.v, shape.b, shape.u, budget);
     std::int32_t* cells = design.incidence.mutable_data();
@@ -185,7 +188,7 @@ py::object searchMany(std::int64_t v, std::int64_t b, std::int64_t u, std::int64
         if (std::isfinite(*time)) options.time_limit = *time;
     }
     options.run_all = all ? 1 : 0;
-    checkShape(shape);
+    boundOf(shape);
 
     // A list of seeds the library refuses by its length (none, or too many) is
     // passed on for it to say so.
