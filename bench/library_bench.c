@@ -3,7 +3,8 @@
  *   library_bench rate K SECONDS SEED
  *     K full-size searches (75 100 3750, seeded SEED to SEED + K - 1, no budget
  *     to speak of) on K threads of this process, all stopped after SECONDS:
- *     prints the sweeps they ran in all and the seconds the call took.
+ *     prints the sweeps they ran in all, the seconds the call took and the
+ *     processor seconds this process used in it.
  *   library_bench first V B U K SEED
  *     K searches of (V, B, U) seeded SEED to SEED + K - 1 on K threads, the
  *     others stopped once one meets the bound (or all after 120 s): prints the
@@ -21,6 +22,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include "veldrim.h"
@@ -29,6 +31,14 @@ static double now(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+/* The processor seconds (user and system) this process has used. */
+static double processorSeconds(void) {
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return (double)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 static int failed(int32_t code, const veldrim_error* error) {
@@ -44,7 +54,7 @@ static int rate(int32_t k, double seconds, uint32_t seed) {
     int32_t best = 0;
     int64_t sweeps = 0;
     int32_t i;
-    double start, took;
+    double start, took, used;
     int32_t code;
     if (k < 1 || k > 1024) return 2;
     for (i = 0; i < k; ++i) seeds[i] = seed + (uint32_t)i;
@@ -52,13 +62,15 @@ static int rate(int32_t k, double seconds, uint32_t seed) {
     options.threads = k;
     options.run_all = 1;
     options.time_limit = seconds;
+    used = processorSeconds();
     start = now();
     code = veldrim_search_many(75, 100, 3750, INT32_MAX, seeds, k, &options, outcomes, &best, NULL,
                                &error);
     took = now() - start;
+    used = processorSeconds() - used;
     if (code != VELDRIM_OK) return failed(code, &error);
     for (i = 0; i < k; ++i) sweeps += outcomes[i].sweeps;
-    printf("%lld %.6f\n", (long long)sweeps, took);
+    printf("%lld %.6f %.6f\n", (long long)sweeps, took, used);
     return 0;
 }
 

@@ -5,8 +5,8 @@
 #     seeds, stopped after LIB_TIME seconds) for K = 1, 2, 4, 8 and the number of
 #     processors: K threads of one process (veldrim_search_many) against K
 #     processes of one search each (the same program, the same library), the two
-#     taken in turn for each K. The total is the sweeps of all K over the
-#     seconds they took.
+#     taken in turn LIB_ROUNDS times for each K, medians. The total is the sweeps
+#     of all K over the seconds they took.
 #  2. The time to the first " OPTIMAL" on 31 31 186 and 25 30 150 with one
 #     search and one per processor, medians over LIB_BATCHES batches of distinct
 #     seeds: in-process (the call of veldrim_search_many; the winner's search
@@ -23,7 +23,8 @@ set -euo pipefail
 clang_bench=${1:?usage: bench/library_scaling.sh CLANG_BENCH GCC_BENCH VELDRIM_RUNS}
 gcc_bench=${2:?}
 runs=${3-}
-time_each=${LIB_TIME:-5}
+time_each=${LIB_TIME:-3}
+rounds=${LIB_ROUNDS:-3}
 batches=${LIB_BATCHES:-5}
 sweeps=${LIB_SWEEPS:-400}
 repeats=${LIB_REPEATS:-7}
@@ -37,22 +38,35 @@ trap 'rm -rf "$out"' EXIT
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "1. Full-size searches side by side (75 100 3750, $time_each s each, $procs processors):"
+echo "1. Full-size searches side by side (75 100 3750, $time_each s each, $procs processors),"
+echo "   medians of $rounds rounds, threads and processes in turn:"
 echo
-echo "|  K | K threads: sweeps/s | K processes: sweeps/s | threads / processes |"
-echo "|---:|--------------------:|----------------------:|--------------------:|"
+echo "|  K | K threads: sweeps/s | K processes: sweeps/s | threads / processes | each round: threads / processes | per processor second: threads / processes |"
+echo "|---:|--------------------:|----------------------:|--------------------:|---------------------------------|-------------------------------------------|"
 for k in 1 2 4 8 "$procs"; do
-  read -r threaded_sweeps threaded_seconds < <("$clang_bench" rate "$k" "$time_each" 1)
-  pids=()
-  for i in $(seq 1 "$k"); do
-    "$clang_bench" rate 1 "$time_each" "$i" >"$out/process-$i" &
-    pids+=("$!")
+  threaded=()
+  processes=()
+  threaded_cpu=()
+  processes_cpu=()
+  for _ in $(seq 1 "$rounds"); do
+    read -r sweeps_done seconds used < <("$clang_bench" rate "$k" "$time_each" 1)
+    threaded+=("$(awk -v s="$sweeps_done" -v t="$seconds" 'BEGIN { printf "%.0f", s / t }')")
+    threaded_cpu+=("$(awk -v s="$sweeps_done" -v u="$used" 'BEGIN { printf "%.0f", s / u }')")
+    pids=()
+    for i in $(seq 1 "$k"); do
+      "$clang_bench" rate 1 "$time_each" "$i" >"$out/process-$i" &
+      pids+=("$!")
+    done
+    wait "${pids[@]}"
+    processes+=("$(cat "$out"/process-* | awk '{ s += $1 / $2 } END { printf "%.0f", s }')")
+    processes_cpu+=("$(cat "$out"/process-* | awk '{ s += $1; u += $3 } END { printf "%.0f", s / u }')")
+    rm -f "$out"/process-*
   done
-  wait "${pids[@]}"
-  process_rate=$(cat "$out"/process-* | awk '{ s += $1 / $2 } END { printf "%.0f", s }')
-  rm -f "$out"/process-*
-  awk -v k="$k" -v s="$threaded_sweeps" -v t="$threaded_seconds" -v p="$process_rate" \
-    'BEGIN { r = s / t; printf "| %2d | %19.0f | %21.0f | %19.3f |\n", k, r, p, r / p }'
+  awk -v k="$k" -v r="$(printf '%s\n' "${threaded[@]}" | median)" \
+    -v p="$(printf '%s\n' "${processes[@]}" | median)" -v all="${threaded[*]} / ${processes[*]}" \
+    -v rc="$(printf '%s\n' "${threaded_cpu[@]}" | median)" \
+    -v pc="$(printf '%s\n' "${processes_cpu[@]}" | median)" \
+    'BEGIN { printf "| %2d | %19.0f | %21.0f | %19.3f | %s | %.0f / %.0f = %.3f |\n", k, r, p, r / p, all, rc, pc, rc / pc }'
 done
 
 echo
