@@ -41,7 +41,7 @@ def interrupted(code):
     child = python_child(code)
     try:
         assert child.stdout.readline() == "searching\n", child.stderr.read()
-        time.sleep(0.3)
+        time.sleep(0.5)
         child.send_signal(signal.SIGINT)
         out, err = child.communicate(timeout=TEST_LIMIT / 2)
     finally:
