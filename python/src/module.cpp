@@ -314,7 +314,8 @@ search runs without the interpreter's lock, so that other Python threads (and
 other searches) run meanwhile.
 
 Ctrl-C (SIGINT, on Python's main thread) stops the search within a few
-milliseconds and raises KeyboardInterrupt; the best design so far is on the
+milliseconds (up to half a second while another thread keeps the interpreter
+busy) and raises KeyboardInterrupt; the best design so far is on the
 exception, as its attribute design. So is it on any exception that progress
 raises.
 
