@@ -65,20 +65,20 @@ run: run-program
 	@$(if $(filter $(MAKE_EXIT),$(.LOADED)),$(veldrim-exit $(file <$(RUN_STATUS))),exit $(file <$(RUN_STATUS)))
 
 test:
-	@bash .ci/install-deps base tests
+	@bash .ci/install-deps base tests python
 	$(CONFIGURE) -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX_COMPILER)
 	cmake --build $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The same suite built with GCC, and with clang (Release), whichever make test takes.
 test-gcc:
-	@bash .ci/install-deps base tests
+	@bash .ci/install-deps base tests python
 	$(CONFIGURE) -B build-gcc -DCMAKE_CXX_COMPILER=g++
 	cmake --build build-gcc
 	ctest --test-dir build-gcc --output-on-failure -j $(JOBS)
 
 test-clang:
-	@bash .ci/install-deps base tests check
+	@bash .ci/install-deps base tests check python
 	$(CONFIGURE) -B build-clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-clang
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
@@ -146,6 +146,26 @@ bench:
 	cmake --build build-bench --target veldrim_bench
 	@bash bench/build_before.sh $(BENCH_BEFORE) $(BENCH_BEFORE_SRC) $(BENCH_BEFORE_BUILD) $(CXX_COMPILER)
 	./build-bench/bench/veldrim_bench
+
+# The Python module against the program, side by side (python/benchmark.py): the
+# same seeded searches through veldrim.search and as whole runs of the program,
+# both from one build, on make bench's shapes; once built by GCC and once by
+# clang (PYTHON_BENCH_COMPILERS), each in a build directory of its own;
+# PYTHON_BENCH_ROUNDS rounds of each side (7 by default). About two minutes.
+PYTHON_BENCH_COMPILERS ?= g++ clang++
+PYTHON_BENCH_ROUNDS ?= 7
+.PHONY: bench-python
+bench-python:
+	@bash .ci/install-deps base check python designs
+	@for cxx in $(PYTHON_BENCH_COMPILERS); do \
+	  dir=build-bench-python-$$cxx; mkdir -p "$$dir"; \
+	  { cmake -S . -B "$$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	    -DVELDRIM_PYTHON=ON -DCMAKE_CXX_COMPILER="$$cxx" \
+	    && cmake --build "$$dir" --target veldrim veldrim_python; } >"$$dir/build.log" 2>&1 \
+	    || { cat "$$dir/build.log" >&2; exit 1; }; \
+	  "$$(cat "$$dir/python/interpreter")" python/benchmark.py "$$dir" $(PYTHON_BENCH_ROUNDS) \
+	    || exit 1; echo; \
+	done
 
 # A long randomised comparison of the fast sweep with the plain one, by hand.
 RUNS ?= 2000
@@ -294,7 +314,8 @@ r-bench: r-install
 
 # Every build directory that a target above makes (.ci/check-make checks it).
 BUILD_DIRS = $(BUILD) build-gcc build-clang build-aarch64 build-windows build-bench $(SANITIZE_BUILD) $(TSAN_BUILD) \
-  build-package build-package-windows $(LIBRARY_BENCH_BUILDS) $(R_BUILD)
+  build-package build-package-windows $(LIBRARY_BENCH_BUILDS) $(R_BUILD) \
+  $(foreach cxx,$(PYTHON_BENCH_COMPILERS),build-bench-python-$(cxx))
 clean:
 	rm -rf $(BUILD_DIRS)
 
