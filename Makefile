@@ -216,11 +216,17 @@ install: build
 # -G ZIP) of the Windows executables and the README, from the MinGW-w64 build
 # (cmake/packaging.cmake). .ci/check-package installs the .deb into a scratch
 # root and runs what it installed.
+# The Debian package is built with Debian's usual hardening flags, as
+# dpkg-buildflags gives them (the stack protector, the C library's checked
+# calls, read-only relocations); CMake's Release flags follow them, so that the
+# search is still optimised at -O3 (their cost in time: doc/performance.md).
 .PHONY: package
 package:
 	@bash .ci/install-deps base package
 	cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) -DVELDRIM_WERROR=$(WERROR)
+	  -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) -DVELDRIM_WERROR=$(WERROR) \
+	  "-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build build-package
 	cd build-package && cpack -G DEB
 	cmake -S . -B build-package-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
