@@ -45,7 +45,9 @@ int keyTerminal = -1;
 termios modesBefore{};
 termios modesForTheKey{};
 // Nonzero while the key is awaited in modesForTheKey: a program stopped and
-// continued then takes them again, and not once the read is over.
+// continued then takes them again, and not once the read is over. Cleared before
+// the modes are put back for good, by the read's end and by a signal that ends
+// the program, so that a stop taken after that never sets the key's modes again.
 volatile sig_atomic_t awaitingTheKey = 0;
 
 // The signals that end or stop a program from its terminal or from outside while
@@ -55,12 +57,23 @@ constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 struct sigaction previousActions[kSignalCount];
 bool handled[kSignalCount];
 
+// All of kSignals, which the handler and the read's end take one at a time.
+sigset_t signalsOfTheKey() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kSignals) sigaddset(&set, signal);
+    return set;
+}
+
 void onSignalDuringTheKey(int signal);
 
 struct sigaction ourAction() {
     struct sigaction action {};
     action.sa_handler = onSignalDuringTheKey;
-    sigemptyset(&action.sa_mask);
+    // No other of these signals runs its handler inside this one: a stop taken
+    // between an ending signal's restore and its end would otherwise find the key
+    // still awaited, set the key's modes again and leave them to the shell.
+    action.sa_mask = signalsOfTheKey();
     // The read goes on after a stop and continue; a signal that ends the program
     // never returns to it.
     action.sa_flags = SA_RESTART;
@@ -69,15 +82,20 @@ struct sigaction ourAction() {
 
 // Puts the terminal's modes back and lets the signal do what it did before.
 // A signal that ends the program is raised again with its old disposition; it is
-// blocked while this handler runs and is taken as soon as the handler returns.
-// A stop (Ctrl-Z) is taken here, inside the handler, with the signal unblocked;
-// when the program is continued, the key's modes and this handler are set again
-// and the read goes on. Only calls that a signal handler may make are made here.
+// blocked while this handler runs and is taken as soon as the handler returns,
+// and a stop that came meanwhile finds the key no longer awaited. A stop (Ctrl-Z)
+// is taken here, inside the handler, with that signal alone unblocked; when the
+// program is continued, the key's modes and this handler are set again and the
+// read goes on. Only calls that a signal handler may make are made here.
 void onSignalDuringTheKey(int signal) {
     const int saved = errno;
-    tcsetattr(keyTerminal, TCSANOW, &modesBefore);
     int at = 0;
     while (at < kSignalCount && kSignals[at] != signal) ++at;
+    // A signal whose default ends the program: the key is no longer awaited.
+    if (signal != SIGTSTP && at < kSignalCount && previousActions[at].sa_handler == SIG_DFL) {
+        awaitingTheKey = 0;
+    }
+    tcsetattr(keyTerminal, TCSANOW, &modesBefore);
     if (at == kSignalCount) return;
     sigaction(signal, &previousActions[at], nullptr);
     if (signal == SIGTSTP) {
@@ -158,8 +176,15 @@ int readAnyKey(std::FILE* in) {
     if (tcsetattr(fd, TCSANOW, &modesForTheKey) == 0) {
         key = std::getc(in);
         const int cause = errno;
+        // The flag and the modes change together, with the signals held until
+        // both have: a handler then finds the modes put back and the key no
+        // longer awaited.
+        const sigset_t held = signalsOfTheKey();
+        sigset_t before;
+        sigprocmask(SIG_BLOCK, &held, &before);
         awaitingTheKey = 0;
         tcsetattr(fd, TCSANOW, &modesBefore);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
         errno = cause;
     } else {
         awaitingTheKey = 0;
