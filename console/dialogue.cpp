@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "design/report_layout.hpp"
 #include "design/incidence_matrix.hpp"
 
 namespace veldrim {
@@ -134,21 +135,21 @@ AnswersEnd askAnswers(std::FILE* in, std::FILE* out, Answers& answers, StreamCau
     char rowsMessage[48];
     std::snprintf(rowsMessage, sizeof rowsMessage, "v must be from %d to %d.\n", kMinRows,
                   kMaxRows);
-    AnswersEnd end = ask(in, out, "Number of rows? v=", kMinRows, kMaxRows, rowsMessage, answers.v,
+    AnswersEnd end = ask(in, out, layout::kPrompts[0], kMinRows, kMaxRows, rowsMessage, answers.v,
                          causes, ReadStart::startOfInput);
     if (end != AnswersEnd::allGiven) return end;
     char columnsMessage[48];
     std::snprintf(columnsMessage, sizeof columnsMessage, "b must be from %d to %d.\n", kMinColumns,
                   kMaxColumns);
-    end = ask(in, out, "Number of columns? b=", kMinColumns, kMaxColumns, columnsMessage, answers.b,
+    end = ask(in, out, layout::kPrompts[1], kMinColumns, kMaxColumns, columnsMessage, answers.b,
               causes);
     if (end != AnswersEnd::allGiven) return end;
     const std::int32_t cells = answers.v * answers.b;
     char onesMessage[48];
     std::snprintf(onesMessage, sizeof onesMessage, "u must be from 0 to %d.\n", cells);
-    end = ask(in, out, "Number of ones? u=", 0, cells, onesMessage, answers.u, causes);
+    end = ask(in, out, layout::kPrompts[2], 0, cells, onesMessage, answers.u, causes);
     if (end != AnswersEnd::allGiven) return end;
-    return ask(in, out, "Maximum number of iterations? Niter=", INT32_MIN, INT32_MAX,
+    return ask(in, out, layout::kPrompts[3], INT32_MIN, INT32_MAX,
                "Niter must be from -2147483648 to 2147483647.\n", answers.Niter, causes);
 }
 

@@ -1,5 +1,7 @@
 #include "console/report.hpp"
 
+#include "design/report_layout.hpp"
+
 namespace veldrim {
 
 void printReport(std::FILE* out, const IncidenceMatrix& m, std::int32_t v, std::int32_t b) {
@@ -22,15 +24,18 @@ void printReport(std::FILE* out, const IncidenceMatrix& m, std::int32_t v, std::
         for (std::int32_t j = 0; j < b; ++j) {
             rowSum += m.cells[k][j];
             columnSums[j] += m.cells[k][j];
-            std::fprintf(out, "%2d", m.cells[k][j]);
+            std::fprintf(out, "%*d", layout::kCellWidth, m.cells[k][j]);
         }
-        std::fprintf(out, "%4d  ", rowSum);
-        for (std::int32_t l = k + 1; l < v; ++l) std::fprintf(out, "%2d", concurrence[k][l]);
+        std::fprintf(out, "%*d%s", layout::kRowSumWidth, rowSum, layout::kRowSumSeparator);
+        for (std::int32_t l = k + 1; l < v; ++l) {
+            std::fprintf(out, "%*d", layout::kCellWidth, concurrence[k][l]);
+        }
         std::fprintf(out, "\n");
     }
     std::fprintf(out, "\n");
-    for (std::int32_t j = 0; j < b; ++j) std::fprintf(out, "%2d", columnSums[j]);
-    std::fprintf(out, "%8d", total);
+    for (std::int32_t j = 0; j < b; ++j)
+        std::fprintf(out, "%*d", layout::kCellWidth, columnSums[j]);
+    std::fprintf(out, "%*d", layout::kTotalWidth, total);
     std::fprintf(out, "\n\n");
 }
 

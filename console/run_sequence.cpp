@@ -8,6 +8,7 @@
 #include "console/exact_output.hpp"
 #include "console/interrupt.hpp"
 #include "console/report.hpp"
+#include "design/report_layout.hpp"
 #include "console/terminal.hpp"
 #include "search/search_loop.hpp"
 
@@ -66,7 +67,7 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
 int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed,
                Interrupts interrupts) {
     seedRandom(seed);
-    std::fprintf(out, "\nGENERATION OF VELDRIMs. %s \n\n", kWebAddress);
+    std::fprintf(out, "%s%s%s", layout::kBannerStart, kWebAddress, layout::kBannerEnd);
 
     Answers answers{};
     StreamCauses causes{};
@@ -91,7 +92,7 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
     static Search s;
     prepareSearch(s, answers.v, answers.b, answers.u, answers.Niter);
     const RunState& r = s.run;
-    std::fprintf(out, "\ndiss(%d,%d,%d) %d\n", r.v, r.b, r.u, r.bound.qStar);
+    std::fprintf(out, layout::kBoundLineFormat, r.v, r.b, r.u, r.bound.qStar);
     // Nobody would see what a search finds once the output has failed.
     if (writeFailed(out, err, causes.write)) return 1;
 
@@ -116,8 +117,8 @@ int runSession(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed
     // errno; the writes after it that succeed into the buffer leave errno alone.
     errno = 0;
     printReport(out, r.best, r.v, r.b);
-    if (r.bestQ == r.bound.qStar) std::fputs(" OPTIMAL\n\n", out);
-    std::fputs("Press any key to exit\n", out);
+    if (r.bestQ == r.bound.qStar) std::fprintf(out, "%s\n\n", layout::kOptimal);
+    std::fprintf(out, "%s\n", layout::kExitPrompt);
     if (std::ferror(out) != 0 && causes.write == 0) causes.write = errno;
     // The exit prompt was not seen, so no key is waited for.
     if (writeFailed(out, err, causes.write)) return 1;

@@ -56,6 +56,9 @@
 #include <cassert>
 #include <chrono>
 #include <cstring>
+#include <string_view>
+
+#include "design/report_layout.hpp"
 
 namespace veldrim {
 
@@ -68,11 +71,10 @@ constexpr std::int64_t kSlowSweeps = 20'000'000;
 static_assert(kMaxSweepsPerReading * kReadingSpanNanos < kSlowSweeps,
               "a stride that took 20 ms is followed by a stride of one sweep");
 
-// Copies the fixed text, whose length the compiler knows, without its zero.
-template <std::size_t N>
-char* putText(char* at, const char (&text)[N]) {
-    std::memcpy(at, text, N - 1);
-    return at + (N - 1);
+// Copies the text, whose length the compiler knows, without its zero.
+char* putText(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
 }
 
 // The text of every field that the line's widths pad or fill exactly: "%3d" of
@@ -159,6 +161,20 @@ char* putNumber2(char* at, std::int32_t value) {
     return putWideNumber(at, value, 2);
 }
 
+// Field F of the progress line: the separator before every field but the first,
+// its name and "=", then its value in its width. Every name and width is known
+// when this is compiled, so that each field takes the stores it took when its
+// text was written out here.
+template <std::size_t F>
+char* putField(char* at, std::int32_t value) {
+    constexpr layout::ProgressField field = layout::kProgressFields[F];
+    static_assert(field.width == 2 || field.width == 3, "the tables hold fields of 2 and 3");
+    if constexpr (F > 0) at = putText(at, layout::kProgressSeparator);
+    at = putText(at, field.name);
+    *at++ = '=';
+    return field.width == 3 ? putNumber3(at, value) : putNumber2(at, value);
+}
+
 }  // namespace
 
 std::int64_t steadyNanos() {
@@ -170,18 +186,12 @@ std::int64_t steadyNanos() {
 std::int32_t formatProgressLine(char* line, std::int32_t it, std::int32_t updts, std::int32_t nmins,
                                 std::int32_t Q, std::int32_t bestQ, std::int32_t qStar) {
     char* at = line;
-    at = putText(at, "it=");
-    at = putNumber3(at, it);
-    at = putText(at, ", updts=");
-    at = putNumber3(at, updts);
-    at = putText(at, ", nmins=");
-    at = putNumber2(at, nmins);
-    at = putText(at, ", Q=");
-    at = putNumber3(at, Q);
-    at = putText(at, ", bestQ=");
-    at = putNumber3(at, bestQ);
-    at = putText(at, ", Q*=");
-    at = putNumber3(at, qStar);
+    at = putField<0>(at, it);
+    at = putField<1>(at, updts);
+    at = putField<2>(at, nmins);
+    at = putField<3>(at, Q);
+    at = putField<4>(at, bestQ);
+    at = putField<5>(at, qStar);
     *at++ = '\n';
     return static_cast<std::int32_t>(at - line);
 }

@@ -3,17 +3,19 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "design/report_layout.hpp"
 #include "search/run_state.hpp"
 
 namespace veldrim {
 
-// Room for the longest progress line: its 37 characters of fixed text and six
-// numbers of at most 11 characters each ("-2147483648").
-inline constexpr std::int32_t kProgressLineCapacity = 37 + 6 * 11;
+// Room for the longest progress line: its fixed text and six numbers of at most
+// 11 characters each ("-2147483648").
+inline constexpr std::int32_t kProgressLineCapacity = layout::kProgressTextLength + 6 * 11;
 
-// Puts into line the text that "it=%3d, updts=%3d, nmins=%2d, Q=%3d, bestQ=%3d, Q*=%3d\n"
-// formats from the six values, byte for byte, without a terminating zero, and
-// returns its length. line holds at least kProgressLineCapacity characters.
+// Puts into line the text that layout::kProgressLineFormat
+// ("it=%3d, updts=%3d, nmins=%2d, Q=%3d, bestQ=%3d, Q*=%3d\n") formats from the six values, byte
+// for byte, without a terminating zero, and returns its length. line holds at least
+// kProgressLineCapacity characters.
 std::int32_t formatProgressLine(char* line, std::int32_t it, std::int32_t updts, std::int32_t nmins,
                                 std::int32_t Q, std::int32_t bestQ, std::int32_t qStar);
 

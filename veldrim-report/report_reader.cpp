@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "design/report_layout.hpp"
+
 namespace veldrim::report {
 
 // A run's output, as the program writes it, is
@@ -21,6 +23,12 @@ namespace veldrim::report {
 // lines are never empty.
 
 namespace {
+
+// The report's fields, as the printer writes them.
+constexpr std::int32_t kCell = layout::kCellWidth;
+constexpr std::int32_t kRowSum = layout::kRowSumWidth;
+constexpr std::int32_t kSeparator = static_cast<std::int32_t>(sizeof layout::kRowSumSeparator) - 1;
+constexpr std::int32_t kTotal = layout::kTotalWidth;
 
 // Bytes read from the input at a time.
 constexpr std::int32_t kBlockCapacity = 1 << 16;
@@ -137,9 +145,9 @@ void fail(Reader& r, ReadOutcome outcome, std::int64_t line) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool startsWith(const char* text, std::int32_t length, const char* prefix) {
-    const std::size_t n = std::strlen(prefix);
-    return static_cast<std::size_t>(length) >= n && std::memcmp(text, prefix, n) == 0;
+bool startsWith(const char* text, std::int32_t length, std::string_view prefix) {
+    const std::size_t n = prefix.size();
+    return static_cast<std::size_t>(length) >= n && std::memcmp(text, prefix.data(), n) == 0;
 }
 
 bool equals(const char* text, std::int32_t length, const char* word) {
@@ -191,8 +199,8 @@ bool readField(const char* text, std::int32_t length, std::int32_t width, std::i
     return n == length && std::memcmp(printed, text, static_cast<std::size_t>(length)) == 0;
 }
 
-// An optionally signed decimal integer at text[i], which must fit 32 bits; i
-// moves past it. out-of-range values are reported through tooLarge.
+// An optionally signed decimal integer at text[i]; i moves past it. Digits past
+// any 32-bit value are read, and the value stays beyond that range.
 bool readInteger(const char* text, std::int32_t length, std::int32_t& i, std::int64_t& value) {
     bool negative = false;
     if (i < length && text[i] == '-') {
@@ -210,42 +218,69 @@ bool readInteger(const char* text, std::int32_t length, std::int32_t& i, std::in
     return true;
 }
 
-// "diss(v,b,u) Q*", the whole line, with v, b and u within a run's limits.
+// The bound line without its line ends, "diss(%d,%d,%d) %d".
+constexpr std::string_view kBoundLine =
+    std::string_view(layout::kBoundLineFormat).substr(1, sizeof layout::kBoundLineFormat - 3);
+static_assert(layout::kBoundLineFormat[0] == '\n' &&
+                  layout::kBoundLineFormat[sizeof layout::kBoundLineFormat - 2] == '\n',
+              "the bound line stands after an empty line, on a line of its own");
+
+// Reads the line against the bound line's format: its text as written, and a
+// number for each "%d", four in all. True when the whole line has that shape.
+bool readBoundLine(const char* text, std::int32_t length, std::int64_t (&values)[4]) {
+    std::int32_t i = 0;
+    std::int32_t count = 0;
+    for (std::size_t f = 0; f < kBoundLine.size(); ++f) {
+        if (kBoundLine[f] == '%') {
+            if (count == 4 || !readInteger(text, length, i, values[count++])) return false;
+            ++f;  // the conversion's 'd'
+        } else if (i == length || text[i++] != kBoundLine[f]) {
+            return false;
+        }
+    }
+    return count == 4 && i == length;
+}
+
+// Why answers of a bound line are out of the data model's range, or null.
+const char* answersOutOfRange(const std::int64_t (&field)[4], char (&why)[80]) {
+    const std::int64_t v = field[0];
+    const std::int64_t b = field[1];
+    if (v < kMinRows || v > kMaxRows) {
+        std::snprintf(why, sizeof why, "v is from %d to %d", kMinRows, kMaxRows);
+    } else if (b < kMinColumns || b > kMaxColumns) {
+        std::snprintf(why, sizeof why, "b is from %d to %d", kMinColumns, kMaxColumns);
+    } else if (field[2] < 0 || field[2] > v * b) {
+        std::snprintf(why, sizeof why, "u is from 0 to v*b");
+    } else if (field[3] < INT32_MIN || field[3] > INT32_MAX) {
+        std::snprintf(why, sizeof why, "Q* is a 32-bit number");
+    } else {
+        return nullptr;
+    }
+    return why;
+}
+
+// The bound line, the whole line, with v, b and u within the data model's limits
+// and every number as the run prints it: no leading zero, no sign of its own.
 void takeDissLine(Reader& r, SavedReport& report) {
     const LineSource& s = r.source;
     std::int64_t field[4] = {0, 0, 0, 0};
-    const char* const after[4] = {",", ",", ") ", ""};
-    std::int32_t i = 5;
-    bool shaped = !s.overlong;
-    for (std::int32_t f = 0; f < 4 && shaped; ++f) {
-        shaped = readInteger(s.line, s.length, i, field[f]) &&
-                 startsWith(s.line + i, s.length - i, after[f]);
-        i += static_cast<std::int32_t>(std::strlen(after[f]));
+    const bool shaped = !s.overlong && readBoundLine(s.line, s.length, field);
+    char why[80];
+    const char* wrong = shaped ? answersOutOfRange(field, why) : nullptr;
+    if (shaped && wrong == nullptr) {
+        char printed[80];
+        const int n = std::snprintf(printed, sizeof printed, layout::kBoundLineFormat,
+                                    static_cast<int>(field[0]), static_cast<int>(field[1]),
+                                    static_cast<int>(field[2]), static_cast<int>(field[3]));
+        const bool same = n == s.length + 2 &&
+                          std::memcmp(printed + 1, s.line, static_cast<std::size_t>(s.length)) == 0;
+        if (!same) wrong = "";
     }
-    // The line as the run prints it, no leading zeros nor signs of its own.
-    char printed[80];
-    const int n = std::snprintf(printed, sizeof printed, "diss(%lld,%lld,%lld) %lld",
-                                static_cast<long long>(field[0]), static_cast<long long>(field[1]),
-                                static_cast<long long>(field[2]), static_cast<long long>(field[3]));
-    if (!shaped || i != s.length || n != s.length ||
-        std::memcmp(printed, s.line, static_cast<std::size_t>(n)) != 0) {
+    if (!shaped || (wrong != nullptr && wrong[0] == '\0')) {
         std::snprintf(r.result->message, kMessageCapacity,
                       "a diss line that is not \"diss(v,b,u) Q*\"");
         fail(r, ReadOutcome::unreadable, s.number);
         return;
-    }
-    const std::int64_t v = field[0];
-    const std::int64_t b = field[1];
-    const std::int64_t u = field[2];
-    const char* wrong = nullptr;
-    if (v < 2 || v > kMaxRows) {
-        wrong = "v is from 2 to 75";
-    } else if (b < 1 || b > kMaxColumns) {
-        wrong = "b is from 1 to 100";
-    } else if (u < 0 || u > v * b) {
-        wrong = "u is from 0 to v*b";
-    } else if (field[3] < INT32_MIN || field[3] > INT32_MAX) {
-        wrong = "Q* is a 32-bit number";
     }
     if (wrong != nullptr) {
         std::snprintf(r.result->message, kMessageCapacity, "%.*s: answers out of range (%s)",
@@ -253,9 +288,9 @@ void takeDissLine(Reader& r, SavedReport& report) {
         fail(r, ReadOutcome::unreadable, s.number);
         return;
     }
-    report.v = static_cast<std::int32_t>(v);
-    report.b = static_cast<std::int32_t>(b);
-    report.u = static_cast<std::int32_t>(u);
+    report.v = static_cast<std::int32_t>(field[0]);
+    report.b = static_cast<std::int32_t>(field[1]);
+    report.u = static_cast<std::int32_t>(field[2]);
     report.printedQStar = static_cast<std::int32_t>(field[3]);
     report.dissLine = s.number;
     report.optimalLine = 0;
@@ -270,15 +305,17 @@ bool isCell(const char* field) { return field[0] == ' ' && (field[1] == '0' || f
 // The number of cells that open the line, each " 0" or " 1".
 std::int32_t leadingCells(const char* text, std::int32_t length) {
     std::int32_t c = 0;
-    while (2 * c + 1 < length && isCell(text + 2 * c)) ++c;
+    while (kCell * c + 1 < length && isCell(text + kCell * c)) ++c;
     return c;
 }
 
 // The line of row k: b cells, the row sum in four characters and two blanks,
-// then a concurrence with each later row: " d", "dd" or "100". No field starts
+// then a concurrence with each later row: " d", "dd" or "100" (a concurrence is
+// at most kMaxColumns). No field starts
 // with a 0 except " 0" itself, so the concurrences, which touch, part in one way
 // only: a "10" followed by a 0 is 100.
 // Returns false, with the fault set, when the line is not such a line.
+static_assert(kCell == 2 && kMaxColumns == 100, "concurrences of one to three digits in two");
 bool takeRowLine(Reader& r, SavedReport& report, std::int32_t k, std::int32_t& concurrences) {
     const LineSource& s = r.source;
     const char* t = s.line;
@@ -288,9 +325,9 @@ bool takeRowLine(Reader& r, SavedReport& report, std::int32_t k, std::int32_t& c
     if (c < b) {
         // A number where a cell is due is a cell other than 0 and 1; anything else
         // (the row sum's blanks, the end of the line) ends the cells early.
-        const std::int32_t at = 2 * c;
+        const std::int32_t at = kCell * c;
         std::int32_t x = 0;
-        if (at + 1 < n && readField(t + at, 2, 2, x)) {
+        if (at + 1 < n && readField(t + at, kCell, kCell, x)) {
             std::snprintf(r.result->message, kMessageCapacity,
                           "cell %d of row %d reads \"%.2s\"; a cell is 0 or 1", c + 1, k + 1,
                           t + at);
@@ -302,7 +339,7 @@ bool takeRowLine(Reader& r, SavedReport& report, std::int32_t k, std::int32_t& c
         return false;
     }
     std::int32_t rowSum = 0;
-    if (n < 2 * b + 4 || !readField(t + 2 * b, 4, 4, rowSum)) {
+    if (n < kCell * b + kRowSum || !readField(t + kCell * b, kRowSum, kRowSum, rowSum)) {
         if (c > b) {
             std::snprintf(r.result->message, kMessageCapacity,
                           "row %d holds more than the %d cells of the diss line", k + 1, b);
@@ -313,18 +350,18 @@ bool takeRowLine(Reader& r, SavedReport& report, std::int32_t k, std::int32_t& c
         fail(r, ReadOutcome::unreadable, s.number);
         return false;
     }
-    std::int32_t at = 2 * b + 4;
+    std::int32_t at = kCell * b + kRowSum;
     // An editor may have dropped the two blanks that end the last row's line.
     if (at < n) {
-        if (n < at + 2 || t[at] != ' ' || t[at + 1] != ' ') {
+        if (n < at + kSeparator || std::memcmp(t + at, layout::kRowSumSeparator, kSeparator) != 0) {
             std::snprintf(r.result->message, kMessageCapacity,
                           "two blanks are due after the sum of row %d", k + 1);
             fail(r, ReadOutcome::unreadable, s.number);
             return false;
         }
-        at += 2;
+        at += kSeparator;
     }
-    for (std::int32_t j = 0; j < b; ++j) report.cells.cells[k][j] = t[2 * j + 1] - '0';
+    for (std::int32_t j = 0; j < b; ++j) report.cells.cells[k][j] = t[kCell * j + 1] - '0';
     report.printedRowSum[k] = rowSum;
     report.rowLine[k] = s.number;
     concurrences = 0;
@@ -358,11 +395,11 @@ bool takeRowLine(Reader& r, SavedReport& report, std::int32_t k, std::int32_t& c
 // them.
 bool readSumsLine(const LineSource& s, SavedReport& report) {
     const std::int32_t b = report.b;
-    if (s.length < 2 * b + 1) return false;
+    if (s.length < kCell * b + 1) return false;
     for (std::int32_t j = 0; j < b; ++j) {
-        if (!readField(s.line + 2 * j, 2, 2, report.printedColumnSum[j])) return false;
+        if (!readField(s.line + kCell * j, kCell, kCell, report.printedColumnSum[j])) return false;
     }
-    return readField(s.line + 2 * b, s.length - 2 * b, 8, report.printedTotal);
+    return readField(s.line + kCell * b, s.length - kCell * b, kTotal, report.printedTotal);
 }
 
 // A line of the report (Stage::rows up to Stage::end).
@@ -447,13 +484,13 @@ void takeReportLine(Reader& r, SavedReport& report) {
             return;
         case Stage::optimalOrEnd:
         case Stage::end:
-            if (equals(s.line, s.length, "Press any key to exit")) {
+            if (equals(s.line, s.length, layout::kExitPrompt)) {
                 report.endLine = s.number;
                 r.stage = Stage::done;
                 r.result->outcome = ReadOutcome::whole;
                 return;
             }
-            if (r.stage == Stage::optimalOrEnd && equals(s.line, s.length, " OPTIMAL")) {
+            if (r.stage == Stage::optimalOrEnd && equals(s.line, s.length, layout::kOptimal)) {
                 report.optimalLine = s.number;
                 r.stage = Stage::gapAfterOptimal;
                 return;
@@ -539,7 +576,7 @@ void readReport(std::FILE* in, SavedReport& report, ReadResult& result) {
     while (nextLine(s)) {
         // A diss line too long to be one still starts a run, which cannot be read:
         // passed over, it would leave an earlier run's report as the file's.
-        if (startsWith(s.line, s.length, "diss(")) {
+        if (startsWith(s.line, s.length, layout::kBoundLineStart)) {
             takeDissLine(r, report);
             continue;
         }
