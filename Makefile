@@ -44,7 +44,7 @@ build:
 # Ctrl-C and Ctrl-\ do are the program's, with no line of make's own. GNU make
 # cannot do that alone (it reports a recipe that fails or is interrupted, exits
 # with 2, and ends at the first Ctrl-C while the program goes on); for make run it
-# loads make/exit_status.c, built with the C compiler, which says how. The shell
+# loads tools/exit_status.c, built with the C compiler, which says how. The shell
 # of the recipe takes Ctrl-C and Ctrl-\ as they pass, and keeps the program's $$?
 # for the last step. Without that file (no C compiler yet, another make), the
 # status is passed on as make does.
@@ -52,7 +52,7 @@ RUN_STATUS = $(BUILD)/run.status
 MAKE_EXIT = $(BUILD)/make-exit/exit_status.so
 ifeq ($(MAKECMDGOALS),run)
 -load $(MAKE_EXIT)
-$(MAKE_EXIT): make/exit_status.c
+$(MAKE_EXIT): tools/exit_status.c
 	@mkdir -p $(@D)
 	@cc -shared -fPIC -O1 -o $@ $< 2>/dev/null || true
 endif
@@ -269,7 +269,7 @@ niter-table: build
 	@bash bench/niter_table.sh $(BUILD)/veldrim
 
 # A picture of a search: make plot RUN=file-with-a-run's-output [PNG=picture.png]
-# draws Q and bestQ per sweep with the line of Q* (doc/plot_search.sh).
+# draws Q and bestQ per sweep with the line of Q* (tools/plot_search.sh).
 plot:
 	@bash .ci/install-deps plot
-	@bash doc/plot_search.sh "$(RUN)" $(PNG)
+	@bash tools/plot_search.sh "$(RUN)" $(PNG)

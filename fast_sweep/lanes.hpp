@@ -27,9 +27,12 @@
 
 #define VELDRIM_INLINE inline __attribute__((always_inline))
 
-// Unrolls the loop that follows eight times under GCC, which at -O2 unrolls no
-// loop and spends a compare and a branch on each short step; clang unrolls such
-// loops itself, and better than by this hint (doc/performance.md).
+// Unrolls the loop that follows eight times under GCC. Even at -O3, the Release
+// build's level, GCC unrolls a loop only where it can remove it whole (a few
+// steps of a count known when compiling, within a size limit), which the loops
+// over a row's vectors and over a set's words exceed, and otherwise spends a
+// compare and a branch on each short step; clang unrolls such loops itself, and
+// better than by this hint (doc/performance.md).
 #if defined(__clang__)
 #define VELDRIM_UNROLL_FOR_GCC
 #else
@@ -70,10 +73,10 @@ using Lanes = typename VectorOf<std::int16_t, Bytes>::type;
 template <int Bytes>
 inline constexpr std::int32_t kLaneCount = Bytes / 2;
 
-// The vectors of the given width that cover b columns.
-template <int Bytes>
-constexpr std::int32_t vectorsFor(std::int32_t b) {
-    return (b + kLaneCount<Bytes> - 1) / kLaneCount<Bytes>;
+// The vectors of `bytes` bytes that cover b columns. (Written so, the
+// compilers fold a comparison of it with a constant into one of b.)
+constexpr std::int32_t vectorsFor(std::int32_t bytes, std::int32_t b) {
+    return (b + (bytes / 2 - 1)) / (bytes / 2);
 }
 
 // A vector of Bytes bytes of T read from memory at any alignment.
