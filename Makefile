@@ -63,24 +63,33 @@ run-program: build
 run: run-program
 	@$(if $(filter $(MAKE_EXIT),$(.LOADED)),$(veldrim-exit $(file <$(RUN_STATUS))),exit $(file <$(RUN_STATUS)))
 
+# A suite's tests run by ctest in the given build directory, then every test
+# that ctest skipped named with what it needs (tools/skipped_tests.cmake, from
+# ctest's JUnit report, which ctest writes from 3.21 on); ctest's status is kept.
+CTEST_REPORT = $$(ctest --help | grep -q -- --output-junit && echo --output-junit tests.xml)
+define ctest_suite
+rm -f $(1)/tests.xml; ctest --test-dir $(1) --output-on-failure -j $(JOBS) $(CTEST_REPORT); \
+  status=$$?; cmake -DREPORT=$(1)/tests.xml -P tools/skipped_tests.cmake; exit $$status
+endef
+
 test:
 	@bash .ci/install-deps base tests
 	$(CONFIGURE) -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX_COMPILER)
 	cmake --build $(BUILD)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(call ctest_suite,$(BUILD))
 
 # The same suite built with GCC, and with clang (Release), whichever make test takes.
 test-gcc:
 	@bash .ci/install-deps base tests
 	$(CONFIGURE) -B build-gcc -DCMAKE_CXX_COMPILER=g++
 	cmake --build build-gcc
-	ctest --test-dir build-gcc --output-on-failure -j $(JOBS)
+	$(call ctest_suite,build-gcc)
 
 test-clang:
 	@bash .ci/install-deps base tests check
 	$(CONFIGURE) -B build-clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-clang
-	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
+	$(call ctest_suite,build-clang)
 
 # 64-bit ARM Linux: a cross build whose tests run under qemu-user. The ctest
 # time limits are scaled for the emulator (VELDRIM_EMULATOR_TIMEOUT_SCALE).
@@ -88,7 +97,7 @@ test-aarch64:
 	@bash .ci/install-deps base aarch64
 	$(CONFIGURE) -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 	cmake --build build-aarch64
-	ctest --test-dir build-aarch64 --output-on-failure -j $(JOBS)
+	$(call ctest_suite,build-aarch64)
 
 # 64-bit Windows: a MinGW-w64 cross build whose tests run under wine, in a wine
 # prefix of its own inside the build directory. Listing each test program's
@@ -108,8 +117,10 @@ test-windows:
 	$(CONFIGURE) -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
 	$(WINE_ENV) bash .ci/wine-prefix start
 	$(WINE_ENV) cmake --build build-windows
-	$(WINE_ENV) ctest --test-dir build-windows --output-on-failure -j $(JOBS); \
-	  status=$$?; $(WINE_ENV) bash .ci/wine-prefix stop; exit $$status
+	rm -f build-windows/tests.xml; \
+	  $(WINE_ENV) ctest --test-dir build-windows --output-on-failure -j $(JOBS) $(CTEST_REPORT); \
+	  status=$$?; $(WINE_ENV) bash .ci/wine-prefix stop; \
+	  cmake -DREPORT=build-windows/tests.xml -P tools/skipped_tests.cmake; exit $$status
 
 # Every tracked C++ file as clang-format would leave it.
 format-check:
@@ -159,7 +170,7 @@ check:
 	@bash .ci/install-deps base tests check
 	$(SANITIZE_CONFIGURE)
 	cmake --build $(SANITIZE_BUILD)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	$(call ctest_suite,$(SANITIZE_BUILD))
 	@$(MAKE) --no-print-directory fuzz-run FUZZ_TIME=60
 
 # Fuzzing by hand, FUZZ_TIME seconds for each fuzzer (default ten minutes).
