@@ -142,11 +142,36 @@ int readAnyKey(std::FILE* in) {
     return key;
 }
 
+// As on POSIX, the two streams' identities: a console and anything else are
+// two places, and so are two handles of different kinds (a file on disk, a pipe,
+// another device); two files on disk are one place exactly when their volume's
+// serial number and their file index agree, as a device and an inode do on
+// POSIX. Two pipes, or two devices other than a console, cannot be told apart
+// here and may be one.
 bool mayShareALine(std::FILE* out, std::FILE* err) {
     const int outFd = _fileno(out);
     const int errFd = _fileno(err);
     if (outFd < 0 || errFd < 0) return true;
-    return isConsole(outFd) == isConsole(errFd);
+    const bool outConsole = isConsole(outFd);
+    const bool errConsole = isConsole(errFd);
+    if (outConsole || errConsole) return outConsole == errConsole;
+    const auto outHandle = reinterpret_cast<HANDLE>(_get_osfhandle(outFd));
+    const auto errHandle = reinterpret_cast<HANDLE>(_get_osfhandle(errFd));
+    if (outHandle == INVALID_HANDLE_VALUE || errHandle == INVALID_HANDLE_VALUE) return true;
+    const DWORD outType = GetFileType(outHandle);
+    const DWORD errType = GetFileType(errHandle);
+    if (outType == FILE_TYPE_UNKNOWN || errType == FILE_TYPE_UNKNOWN) return true;
+    if (outType != errType) return false;
+    if (outType != FILE_TYPE_DISK) return true;
+    BY_HANDLE_FILE_INFORMATION outFile{};
+    BY_HANDLE_FILE_INFORMATION errFile{};
+    if (GetFileInformationByHandle(outHandle, &outFile) == 0 ||
+        GetFileInformationByHandle(errHandle, &errFile) == 0) {
+        return true;
+    }
+    return outFile.dwVolumeSerialNumber == errFile.dwVolumeSerialNumber &&
+           outFile.nFileIndexHigh == errFile.nFileIndexHigh &&
+           outFile.nFileIndexLow == errFile.nFileIndexLow;
 }
 
 #else
