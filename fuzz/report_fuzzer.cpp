@@ -11,17 +11,18 @@
 //     the exit prompt, with " OPTIMAL" only where the reader saw it;
 //   - a report said to hold is the one in the file: printed again from the cells
 //     it read by the program's own report printer, it gives the input's lines at
-//     the numbers the reader gave (the last row's two closing blanks may be gone,
-//     as an editor drops them), Q* is computeBound's, and " OPTIMAL" stands
-//     exactly when the cells' Q equals it;
+//     the numbers the reader gave (blanks at the ends of lines aside), Q* is
+//     computeBound's, and " OPTIMAL" stands exactly when the cells' Q equals it;
+//   - the input of a report that holds, its diss line written in a form the run
+//     never prints (a leading zero, a sign, a blank too many), is refused at that
+//     line;
 //   - a report said not to hold names a line of that report and a figure;
 //   - the summary of a report that holds reads at 100 columns, and it and the
 //     other forms are written without a fault the sanitizers see;
 //   - the input read after filler lines that end the reader's first block inside
 //     it (one input in eight) gives the same outcome, lines and cells, the numbers moved by the
 //     filler's lines.
-// Line ends are read as the reader reads them: a line ends at LF, and one CR
-// before it is dropped.
+// Lines are read as the reader reads them (linesOf).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -63,20 +64,29 @@ bool printable(const char* message) {
     return true;
 }
 
-// The input's lines as the reader numbers them: line n is lines[n - 1].
+// The input's lines as the reader numbers them: line n is lines[n - 1]. A line
+// ends at LF, at CRLF or at CR alone; the blanks that end a line are not part of
+// it; a UTF-8 byte-order mark before the first line is not either.
 std::vector<std::string> linesOf(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < size) {
-        const void* lf = std::memchr(data + start, '\n', size - start);
-        const std::size_t end =
-            lf != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - data)
-                          : size;
-        std::string line(reinterpret_cast<const char*>(data) + start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t at = size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf ? 3 : 0;
+    std::string line;
+    bool open = false;
+    for (; at < size; ++at) {
+        const char c = static_cast<char>(data[at]);
+        if (c != '\n' && c != '\r') {
+            line += c;
+            open = true;
+            continue;
+        }
+        if (c == '\r' && at + 1 < size && data[at + 1] == '\n') ++at;
+        while (!line.empty() && line.back() == ' ') line.pop_back();
         lines.push_back(line);
-        start = end + 1;
+        line.clear();
+        open = false;
     }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (open) lines.push_back(line);
     return lines;
 }
 
@@ -138,8 +148,7 @@ void checkHolds(const SavedReport& r, const DesignFigures& f, const std::vector<
     for (std::int32_t k = 0; k < r.v; ++k) {
         const std::string& line = lineAt(in, r.rowLine[k]);
         const std::string& again = printed[static_cast<std::size_t>(k) + 1];
-        const bool same = line == again || (k == r.v - 1 && line + "  " == again);
-        require(same, "a row line that holds is not the row its cells print");
+        require(line == again, "a row line that holds is not the row its cells print");
     }
     require(lineAt(in, r.sumsLine) == printed[static_cast<std::size_t>(r.v) + 2],
             "a sums line that holds is not the sums its cells print");
@@ -189,6 +198,39 @@ void checkAcrossABlockEnd(const std::uint8_t* data, std::size_t size, const Save
     }
 }
 
+// The input of a report that holds with its diss line, on line dissLine, in each
+// form that no run prints: each is refused at that line.
+void checkMalformedDissLines(const std::uint8_t* data, std::size_t size, const SavedReport& r) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string diss = "diss(" + std::to_string(r.v) + "," + std::to_string(r.b) + "," +
+                             std::to_string(r.u) + ") " + std::to_string(r.printedQStar);
+    // The last diss line that opens a line: any later one would start a new run.
+    std::size_t at = text.size();
+    do {
+        at = at == 0 ? std::string::npos : text.rfind(diss, at - 1);
+    } while (at != std::string::npos && at != 0 && text[at - 1] != '\n' && text[at - 1] != '\r' &&
+             !(at == 3 && text.compare(0, 3, "\xef\xbb\xbf") == 0));
+    require(at != std::string::npos, "the diss line of a report that holds is not in the input");
+    const std::size_t close = diss.find(')');
+    const std::string forms[] = {
+        diss.substr(0, close + 2) + "0" + diss.substr(close + 2),
+        "diss(0" + diss.substr(5),
+        diss.substr(0, close + 2) + "+" + diss.substr(close + 2),
+        diss.substr(0, close + 1) + "  " + diss.substr(close + 2),
+        diss.substr(0, close) + ",0" + diss.substr(close),
+    };
+    for (const std::string& form : forms) {
+        const std::string changed = text.substr(0, at) + form + text.substr(at + diss.size());
+        static SavedReport again;
+        static ReadResult read;
+        veldrim::testing::Feed in(changed);
+        require(in.stream() != nullptr, "no stream over the input");
+        veldrim::report::readReport(in.stream(), again, read);
+        require(read.outcome == ReadOutcome::unreadable && read.line == r.dissLine,
+                "a diss line in a form no run prints is not refused at its line");
+    }
+}
+
 void checkOne(const std::uint8_t* data, std::size_t size) {
     // Tens of kilobytes each: kept off the stack, as the command keeps them.
     static SavedReport report;
@@ -201,7 +243,9 @@ void checkOne(const std::uint8_t* data, std::size_t size) {
     // An empty input is told apart from one of filler lines alone. One input in
     // eight, chosen by its length, is read again so: the 64 KiB of filler
     // would make every run some twenty times as slow.
-    if (size > 0 && size % 8 == 0) checkAcrossABlockEnd(data, size, report, read);
+    // A byte-order mark counts only at the input's start, which the filler moves.
+    const bool marked = size >= 2 && (data[0] == 0xef || data[0] == 0xff || data[0] == 0xfe);
+    if (size > 0 && size % 8 == 0 && !marked) checkAcrossABlockEnd(data, size, report, read);
     const std::vector<std::string> lines = linesOf(data, size);
     const auto lineCount = static_cast<std::int64_t>(lines.size());
 
@@ -222,6 +266,7 @@ void checkOne(const std::uint8_t* data, std::size_t size) {
     if (verdict.holds) {
         require(verdict.faults == 0 && verdict.line == 0, "a report that holds with faults");
         checkHolds(report, figures, lines);
+        checkMalformedDissLines(data, size, report);
         // Every form the command writes of a design that holds, for the sanitizers.
         static std::FILE* const sink = std::fopen(veldrim::testing::kNullDevice, "w");
         require(sink != nullptr, "no null device");
@@ -230,10 +275,16 @@ void checkOne(const std::uint8_t* data, std::size_t size) {
         for (const std::string& line : linesOf(summary.text())) {
             require(line.size() <= 100, "a line of the summary wider than 100 columns");
         }
-        veldrim::report::writeBlocks(sink, report.cells, report.v, report.b);
-        veldrim::report::writeFieldBook(sink, report.cells, report.v, report.b);
+        static veldrim::report::FieldPlan plan;
+        for (const bool randomised : {false, true}) {
+            veldrim::report::makeFieldPlan(report.cells, report.v, report.b, randomised,
+                                           static_cast<std::uint32_t>(size), plan);
+            veldrim::report::writeBlocks(sink, plan);
+            veldrim::report::writeFieldBook(sink, plan);
+            veldrim::report::writeJson(sink, report.cells, figures, plan, report.v, report.b,
+                                       report.u);
+        }
         veldrim::report::writeConcurrence(sink, figures, report.v);
-        veldrim::report::writeJson(sink, report.cells, figures, report.v, report.b, report.u);
     } else {
         require(verdict.faults >= 1 && verdict.message[0] != '\0', "a fault without a message");
         require(printable(verdict.message), "a verdict with a byte a terminal would act on");

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,52 @@ TEST(ReportCommand, CommandLine) {
          2,
          "",
          "veldrim-report: no-such-run.txt: cannot be opened: "},
+        {"-- ends the options",
+         {"--", "--blocks"},
+         2,
+         "",
+         "veldrim-report: --blocks: cannot be opened: "},
+        {"two forms bundled",
+         {"-bj"},
+         2,
+         "",
+         "veldrim-report: --blocks, --csv and --json each write"},
+        {"an unknown short option in a bundle",
+         {"-bx"},
+         2,
+         "",
+         "veldrim-report: unknown option '-x'\nTry 'veldrim-report --help' for more.\n"},
+        {"an ambiguous abbreviation",
+         {"--pn", "x.png"},
+         2,
+         "",
+         "veldrim-report: option '--pn' is ambiguous"},
+        {"a long option without its value",
+         {"--csv"},
+         2,
+         "",
+         "veldrim-report: option '--csv' needs a value"},
+        {"a value given to an option without one", {"--blocks=3"}, 2, "", "veldrim-report: "},
+        {"--randomise without a field book",
+         {"--randomise", "7"},
+         2,
+         "",
+         "veldrim-report: --randomise goes with --csv fieldbook, --blocks or --json"},
+        {"--randomise with the incidence",
+         {"-r", "7", "--csv", "incidence"},
+         2,
+         "",
+         "veldrim-report: --randomise goes with"},
+        {"a seed that is not a number",
+         {"-b", "--randomise", "12x"},
+         2,
+         "",
+         "veldrim-report: --randomise takes a seed from 0 to 4294967295, not '12x'"},
+        {"a seed past 32 bits",
+         {"-b", "--randomise", "4294967296"},
+         2,
+         "",
+         "veldrim-report: --randomise takes a seed"},
     };
     for (const CommandCase& c : cases) {
         const Outcome o = commandOn(c.args, "");
@@ -137,6 +186,13 @@ TEST(ReportCommand, StatusAndVerdict) {
          "hello\n",
          2,
          "",
+         "veldrim-report: standard input: not the output of a run: neither the program's banner "
+         "nor a diss line\n"},
+        {"a run that ended before its search",
+         {},
+         runOf("5 3 9 40").substr(0, 60),
+         2,
+         "",
          "veldrim-report: standard input: no report: no diss line, so the run ended before its "
          "search\n"},
     };
@@ -165,6 +221,201 @@ TEST(ReportCommand, StatusAndVerdict) {
     }
 }
 
+// The command line as GNU getopt_long reads it: bundled short options, a value
+// joined to its letter, abbreviations and "=": each gives what its long,
+// separate form gives.
+TEST(ReportCommand, OptionsInEveryGnuForm) {
+    const std::string run = runOf("7 7 21 50");
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> same;
+    } cases[] = {
+        {{"-cfieldbook"}, {"--csv", "fieldbook"}},
+        {{"--csv=incidence"}, {"--csv", "incidence"}},
+        {{"--bl"}, {"--blocks"}},
+        {{"--js"}, {"--json"}},
+        {{"-br42"}, {"--blocks", "--randomise", "42"}},
+        {{"--js", "--rand=42", "-"}, {"-", "--json", "--randomise", "42"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        const Outcome got = commandOn(args, run);
+        const Outcome want = commandOn(c.same, run);
+        EXPECT_EQ(got.status, 0) << c.args[0] << ": " << got.err;
+        EXPECT_EQ(got.out, want.out) << c.args[0];
+        EXPECT_FALSE(got.out.empty()) << c.args[0];
+    }
+    // The same command line read twice in one process reads alike.
+    EXPECT_EQ(commandOn({"--bl"}, run).out, commandOn({"--bl"}, run).out);
+}
+
+// A report whose lines are damaged does not hold: status 1, in the summary and
+// in a form.
+TEST(ReportCommand, ADamagedReportDoesNotHold) {
+    std::string run = runOf("5 3 9 40");
+    const std::size_t rows = run.find("\n\n", run.find("it=")) + 2;
+    const std::size_t second = run.find('\n', rows) + 1;
+    run.erase(second, run.find('\n', second) + 1 - second);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"--csv", "fieldbook"}}) {
+        const Outcome o = commandOn(args, run);
+        EXPECT_EQ(o.status, 1) << o.out << o.err;
+        const std::string& verdict = args.empty() ? o.out : o.err;
+        EXPECT_NE(verdict.find("the report does not hold: line "), std::string::npos) << verdict;
+        EXPECT_NE(verdict.find("row 2 has 2 concurrences printed where its 3 later rows give 3"),
+                  std::string::npos)
+            << verdict;
+    }
+}
+
+// The randomised field book of a seed: the same bytes on every platform (this
+// suite runs under wine too), another plan for another seed, the seed recorded
+// in every form, and the same design read back.
+TEST(ReportCommand, RandomisedFieldBook) {
+    const std::string run = runOf("7 7 21 50");
+    const Outcome book = commandOn({"--csv", "fieldbook", "--randomise", "42"}, run);
+    ASSERT_EQ(book.status, 0) << book.err;
+    EXPECT_EQ(book.out,
+              "block,plot,treatment,column,seed\r\n1,101,4,1,42\r\n1,102,7,1,42\r\n1,103,6,1,42\r\n"
+              "2,201,2,6,42\r\n2,202,5,6,42\r\n2,203,6,6,42\r\n3,301,3,7,42\r\n3,302,1,7,42\r\n"
+              "3,303,6,7,42\r\n4,401,7,2,42\r\n4,402,1,2,42\r\n4,403,2,2,42\r\n5,501,5,3,42\r\n"
+              "5,502,4,3,42\r\n5,503,1,3,42\r\n6,601,5,5,42\r\n6,602,7,5,42\r\n6,603,3,5,42\r\n"
+              "7,701,4,4,42\r\n7,702,2,4,42\r\n7,703,3,4,42\r\n");
+    EXPECT_NE(commandOn({"--csv", "fieldbook", "--randomise", "43"}, run).out, book.out);
+    EXPECT_EQ(commandOn({"--csv", "fieldbook", "--randomise", "42"}, run).out, book.out);
+
+    // The blocks, read back as sets of treatments, are the design's columns.
+    const Outcome blocks = commandOn({"--blocks", "--randomise", "42"}, run);
+    const Outcome plain = commandOn({"--blocks"}, run);
+    ASSERT_EQ(blocks.out.rfind("# randomised from seed 42: ", 0), 0U) << blocks.out;
+    const auto setsOf = [](const std::string& text) {
+        std::vector<std::vector<int>> sets;
+        std::size_t at = text[0] == '#' ? text.find('\n') + 1 : 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find('\n', at);
+            std::vector<int> set;
+            for (std::size_t p = at; p < end;) {
+                std::size_t used = 0;
+                set.push_back(std::stoi(text.substr(p, end - p), &used));
+                p += used;
+            }
+            std::sort(set.begin(), set.end());
+            sets.push_back(set);
+            at = end + 1;
+        }
+        std::sort(sets.begin(), sets.end());
+        return sets;
+    };
+    EXPECT_EQ(setsOf(blocks.out), setsOf(plain.out));
+    EXPECT_NE(blocks.out.substr(blocks.out.find('\n') + 1), plain.out);
+
+    const Outcome json = commandOn({"--json", "--randomise", "42"}, run);
+    EXPECT_NE(
+        json.out.find("\"fieldBookSeed\": 42,\n  \"fieldBook\": [\n    {\"block\": 1, \"plot\": "
+                      "101, \"treatment\": 4, \"column\": 1},"),
+        std::string::npos)
+        << json.out;
+}
+
+// A folder as veldrim-runs leaves it, and the same runs named one by one: one
+// line per run, best first; the files that are no run's output passed over with
+// one note; status 1 while a run does not hold, 0 once every run holds.
+TEST(ReportCommand, ABatchAtOnce) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "veldrim-report-batch-test";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::string damaged = runOf("13 13 52 100");
+    damaged[damaged.rfind("       0\n") + 7] = '4';
+    const struct {
+        const char* name;
+        std::string text;
+    } files[] = {
+        {"seed-1.txt", runOf("5 3 9 40")},
+        {"seed-1.err", ""},
+        {"seed-2.txt", runOf("7 7 21 50")},
+        {"seed-2.err", "veldrim-runs: start 1\n"},
+        {"seed-3.txt", damaged},
+        {"summary.tsv", "seed\thost\tend\n2\tlocal\tbound\n"},
+        {"parallel.log", ""},
+    };
+    for (const auto& f : files) std::ofstream(folder / f.name, std::ios::binary) << f.text;
+    const std::string dir = folder.string();
+    const Outcome o = commandOn({dir}, "");
+    EXPECT_EQ(o.status, 1) << o.err;
+    const auto sep = std::string(1, static_cast<char>(fs::path::preferred_separator));
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < o.out.size(); at = o.out.find('\n', at) + 1) {
+        lines.push_back(o.out.substr(at, o.out.find('\n', at) - at));
+    }
+    ASSERT_EQ(lines.size(), 4U) << o.out;
+    EXPECT_EQ(lines[0].rfind("run ", 0), 0U) << lines[0];
+    EXPECT_NE(lines[1].find("seed-2.txt   7    7    21        0        0  holds; a BIBD, (v, b, "
+                            "r, k, lambda) = (7, 7, 3, 3, 1)"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(lines[2].find("seed-1.txt   5    3     9        1        0  holds; misses the "
+                            "bound by 1"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(lines[3].find("seed-3.txt  13   13    52        0        0  does not hold: line "),
+              std::string::npos)
+        << o.out;
+    EXPECT_EQ(o.err, "veldrim-report: passed over, not the output of a run: " + dir + sep +
+                         "parallel.log, " + dir + sep + "seed-1.err, " + dir + sep +
+                         "seed-2.err, " + dir + sep + "summary.tsv\n");
+    // The runs that hold, named one by one: status 0, the same order.
+    const Outcome held =
+        commandOn({(folder / "seed-1.txt").string(), (folder / "seed-2.txt").string()}, "");
+    EXPECT_EQ(held.status, 0) << held.err;
+    EXPECT_LT(held.out.find("seed-2.txt"), held.out.find("seed-1.txt")) << held.out;
+    // A form is made of one run, not of a folder.
+    EXPECT_EQ(commandOn({"--blocks", dir}, "").status, 2);
+    fs::remove_all(folder);
+}
+
+#if !defined(_WIN32)
+// gnuplot missing, and a gnuplot that fails: each said as such, its messages
+// passed on under the command's name, and no file left behind. A stand-in for
+// gnuplot, a shell script first on the path, fails as told.
+TEST(ReportCommand, PictureWithoutAWorkingGnuplot) {
+    namespace fs = std::filesystem;
+    const fs::path tools = fs::temp_directory_path() / "veldrim-report-fake-gnuplot";
+    fs::remove_all(tools);
+    fs::create_directories(tools / "broken");
+    fs::create_directories(tools / "none");
+    std::ofstream(tools / "broken" / "gnuplot") << "#!/bin/sh\ncat >/dev/null\n"
+                                                   "echo 'line 3: no such terminal' >&2\nexit 1\n";
+    fs::permissions(tools / "broken" / "gnuplot", fs::perms::owner_all);
+    const std::string run = runOf("5 3 9 40");
+    const std::string png = (tools / "design.png").string();
+    const char* path = std::getenv("PATH");
+    const std::string saved = path != nullptr ? path : "";
+    const struct {
+        const char* dir;
+        const char* says;
+        const char* gnuplotSays;
+    } cases[] = {
+        {"none", ": gnuplot is not installed (Debian: gnuplot-nox)\n", nullptr},
+        {"broken", ": gnuplot did not draw the picture\n",
+         "veldrim-report: gnuplot: line 3: no such terminal\n"},
+    };
+    for (const auto& c : cases) {
+        setenv("PATH", (tools / c.dir).string().c_str(), 1);
+        const Outcome o = commandOn({"--png", png, "--png-table", png + ".txt"}, run);
+        setenv("PATH", saved.c_str(), 1);
+        EXPECT_EQ(o.status, 2) << c.dir;
+        EXPECT_NE(o.err.find("veldrim-report: " + png + ".txt" + c.says), std::string::npos)
+            << c.dir << ": " << o.err;
+        EXPECT_EQ(c.gnuplotSays != nullptr && o.err.find(c.gnuplotSays) == std::string::npos, false)
+            << c.dir << ": " << o.err;
+        EXPECT_FALSE(fs::exists(png)) << c.dir;
+        EXPECT_FALSE(fs::exists(png + ".txt")) << c.dir;
+    }
+    fs::remove_all(tools);
+}
+#endif
+
 // The sentence that says what the design is, and the lines above it.
 TEST(ReportCommand, WhatTheDesignIs) {
     const struct {
@@ -183,7 +434,13 @@ TEST(ReportCommand, WhatTheDesignIs) {
           "differ; its block\nsizes differ; its concurrences differ.\n"}},
         {"5 3 9 40",
          {"concurrences  0 to 2: 0 in 2 pairs, 1 in 7 pairs, 2 in 1 pair\n",
-          "Q             1, the bound Q* = 0\n", "It misses the bound by 1:"}},
+          "Q             1, the bound Q* = 0\n",
+          "It misses the bound by 1: at the bound, which a matrix of these answers need not "
+          "reach, every\nconcurrence would be 0 or 1 (9 pairs at 1)."}},
+        {"25 50 200 30",
+         {"concurrences  0 to 2: 0 in 15 pairs, 1 in 270 pairs, 2 in 15 pairs\n",
+          "It misses the bound by 15: at the bound, which a matrix of these answers need not "
+          "reach, every\nconcurrence would be 1. It is not a balanced incomplete block design.\n"}},
         {"6 4 0 5",
          {"replications  0 in every row\n",
           "It meets the bound but is not a balanced incomplete block design: its blocks hold "

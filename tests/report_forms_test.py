@@ -8,7 +8,12 @@ CASE is one of
                JSON (through Python's json module) of a full-size run, against the
                cells of the run's own report, parsed here
   picture      the values the picture draws (gnuplot's table) against the same
-               cells and concurrences, and the image itself
+               cells and concurrences, the image itself, and the shades of the
+               bound's values: two greys, or one where the bound needs every
+               concurrence equal, with the value above it red
+  picture-edges  one column drawn; no gnuplot, no file left; the input never
+               drawn over
+  injection    a file name with a newline and system(): nothing runs
   interrupted  a full-size run stopped by SIGINT, as Ctrl-C stops it, its standard
                error in the same file: the report holds
   long-log     a report after more than 100 MB of progress lines, given on a
@@ -129,50 +134,181 @@ def check_forms(report_program, output):
                                   [[int(x) for x in line] for line in table[1:]]))
     if (whole["v"], whole["b"], whole["u"]) != (v, b, sum(map(sum, rows))):
         wrong.append(f"the JSON gives v, b, u = {whole['v']}, {whole['b']}, {whole['u']}")
+    wrong += check_randomised(report_program, output, columns)
     wrong = [w for w in wrong if w]
     if wrong:
         fail("; ".join(wrong))
     print(f"every form of the {v} x {b} report gives back its cells")
 
 
-def check_picture(report_program, output, work):
+def check_randomised(report_program, output, columns):
+    """The randomised field book, read back by csv and json: the same design."""
+    wrong = []
+    books = {}
+    for seed in (42, 43):
+        text = report(report_program, ["--csv", "fieldbook", "--randomise", str(seed)], output)
+        table = list(csv.reader(io.StringIO(text.decode(), newline="")))
+        if table[0] != ["block", "plot", "treatment", "column", "seed"]:
+            wrong.append(f"the randomised field book's header is {table[0]}")
+            return wrong
+        lines = [list(map(int, line)) for line in table[1:]]
+        books[seed] = lines
+        if any(line[4] != seed for line in lines):
+            wrong.append(f"the seed column does not hold {seed} on every line")
+        by_column = {}
+        places = {}
+        for block, plot, treatment, column, _ in lines:
+            by_column.setdefault(column, []).append(treatment)
+            places.setdefault(block, []).append(plot)
+        if {j: sorted(t) for j, t in by_column.items()} != \
+                {j + 1: c for j, c in enumerate(columns) if c}:
+            wrong.append(f"the field book of seed {seed} read back is another design")
+        if any(p != [100 * block + n + 1 for n in range(len(p))] for block, p in places.items()):
+            wrong.append("the randomised plots are not 101, 102, ... in block 1 and so on")
+        whole = json.loads(report(report_program, ["--json", "--randomise", str(seed)], output))
+        if whole.get("fieldBookSeed") != seed or [
+                [p["block"], p["plot"], p["treatment"], p["column"], seed]
+                for p in whole["fieldBook"]] != lines:
+            wrong.append(f"the JSON field book of seed {seed} is not the CSV's")
+    if books[42] == books[43]:
+        wrong.append("seeds 42 and 43 give the same plan")
+    return wrong
+
+
+def gnuplot_or_skip():
     if subprocess.run(["sh", "-c", "command -v gnuplot"], capture_output=True,
                       check=False).returncode != 0:
         print("gnuplot is not installed: the picture is not drawn")
         sys.exit(SKIPPED)
-    rows = cells_of(output)
-    v, b = len(rows), len(rows[0])
-    png = os.path.join(work, "design.png")
-    table = os.path.join(work, "design-table.txt")
-    report(report_program, ["--png", png, "--png-table", table], output)
-    # gnuplot's table: "# Curve 0 of 1" opens each plot, then "x y value i".
+
+
+def drawn_table(table):
+    """gnuplot's table: "# Curve N: ..." opens each curve, then its lines of numbers."""
     curves = []
     with open(table, encoding="ascii") as drawn:
         for line in drawn:
             if line.startswith("# Curve"):
-                curves.append({})
-            elif line.strip() and not line.startswith("#"):
-                x, y, value, _ = line.split()
-                curves[-1][(int(float(y)), int(float(x)))] = value
-    if len(curves) != 2:
-        fail(f"the picture draws {len(curves)} plots, not the incidence and the concurrences")
+                curves.append([])
+            elif line.strip():
+                curves[-1].append(line.split())
+    return curves
+
+
+def is_png(name, size_hex):
+    with open(name, "rb") as image:
+        head = image.read(24)
+    return head[:8] == b"\x89PNG\r\n\x1a\n" and head[16:24] == bytes.fromhex(size_hex)
+
+
+def check_picture_of(report_program, output, work, tag):
+    rows = cells_of(output)
+    v, b = len(rows), len(rows[0])
+    png = os.path.join(work, f"design-{tag}.png")
+    table = os.path.join(work, f"design-{tag}-table.txt")
+    report(report_program, ["--png", png, "--png-table", table], output)
+    curves = drawn_table(table)
+    if len(curves) != 3:
+        fail(f"the picture draws {len(curves)} curves, not the cells, concurrences and shades")
     want_cells = {(i + 1, j + 1): str(rows[i][j]) for i in range(v) for j in range(b)}
     pairs = concurrences(rows)
     want_pairs = {(k + 1, l + 1): "nan" if k == l else str(pairs[k][l])
                   for k in range(v) for l in range(v)}
-    for name, got, want in (("cell", curves[0], want_cells),
-                            ("concurrence", curves[1], want_pairs)):
+    for name, lines, want in (("cell", curves[0], want_cells),
+                              ("concurrence", curves[1], want_pairs)):
+        got = {(int(float(y)), int(float(x))): value for x, y, value in lines}
         if got.keys() != want.keys():
             fail(f"the picture draws {len(got)} {name}s where the report has {len(want)}")
         for place in sorted(want):
             if got[place] != want[place]:
                 fail(f"the picture draws the {name} at row {place[0]}, column {place[1]} as "
                      f"{got[place]}; the report gives {want[place]}")
-    with open(png, "rb") as image:
-        head = image.read(24)
-    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[16:24] != bytes.fromhex("00000640000002d0"):
-        fail(f"{png} is not a PNG image of 1600 x 720: {head.hex()}")
-    print(f"the picture draws the {v * b} cells and {v * v - v} concurrences of the report")
+    if not is_png(png, "00000640000002d0"):
+        fail(f"{png} is not a PNG image of 1600 x 720")
+    shades = {int(float(x)): tuple(int(float(c)) for c in rgb) for x, *rgb in curves[2]}
+    return rows, shades
+
+
+def band(rgb):
+    r, g, b = rgb
+    if r == g == b:
+        return "grey"
+    return "red" if r > b else "blue"
+
+
+def check_picture(report_program, output, work, session):
+    gnuplot_or_skip()
+    rows, shades = check_picture_of(report_program, output, work, "full")
+    # 75 100 3750: a matrix at the bound holds concurrences of two values, two
+    # greys, with blue below them and red above.
+    greys = [x for x in sorted(shades) if band(shades[x]) == "grey"]
+    if len(greys) != 2 or greys[1] != greys[0] + 1 or shades[greys[0]] == shades[greys[1]] or \
+            any(band(shades[x]) != ("blue" if x < greys[0] else "red")
+                for x in shades if x not in greys):
+        fail(f"the bound's two values are not two greys between blue and red: {shades}")
+    # 25 50 200: the bound needs every concurrence 1, so 2 is above it and 0 below.
+    uneven = seeded_run(session, "25 50 200 30", 3)
+    _, shades = check_picture_of(report_program, uneven, work, "one-value")
+    want = {0: "blue", 1: "grey", 2: "red"}
+    got = {x: band(rgb) for x, rgb in shades.items()}
+    if got != want:
+        fail(f"where the bound needs every concurrence 1, the shades are {got}, not {want}")
+    print(f"the picture draws the {len(rows) * len(rows[0])} cells and the concurrences of "
+          "the report, each bound in its own shades")
+
+
+def check_picture_edges(report_program, work, session):
+    gnuplot_or_skip()
+    # One column: drawn, and gnuplot says nothing.
+    one = seeded_run(session, "3 1 2 5", 3)
+    png = os.path.join(work, "one-column.png")
+    done = subprocess.run([report_program, "--png", png], input=one.encode(),
+                          capture_output=True, check=False)
+    if done.returncode != 0 or done.stderr or not is_png(png, "00000640000002d0"):
+        fail(f"one column: status {done.returncode}, {done.stderr.decode()!r}")
+    # No gnuplot on the path: refused, and no file left behind.
+    empty = os.path.join(work, "no-tools")
+    os.makedirs(empty, exist_ok=True)
+    lost = os.path.join(work, "not-drawn.png")
+    if os.path.exists(lost):
+        os.remove(lost)
+    done = subprocess.run([report_program, "--png", lost], input=one.encode(), capture_output=True,
+                          check=False, env={"PATH": empty})
+    said = done.stderr.decode()
+    if done.returncode != 2 or "gnuplot is not installed" not in said or os.path.exists(lost):
+        fail(f"without gnuplot: status {done.returncode}, {said!r}, file left: "
+             f"{os.path.exists(lost)}")
+    # The input itself as the picture: refused, and the input kept.
+    run = os.path.join(work, "run.txt")
+    with open(run, "w", encoding="ascii") as saved:
+        saved.write(one)
+    done = subprocess.run([report_program, "--png", run, run], capture_output=True, check=False)
+    with open(run, encoding="ascii") as saved:
+        kept = saved.read() == one
+    if done.returncode != 2 or "is the input" not in done.stderr.decode() or not kept:
+        fail(f"the input as the picture: status {done.returncode}, kept {kept}")
+    print("one column is drawn; without gnuplot nothing is left; the input is never drawn over")
+
+
+def check_injection(report_program, work, session):
+    """A file name that would end gnuplot's command line and start another."""
+    gnuplot_or_skip()
+    one = seeded_run(session, "5 3 9 40", 3)
+    os.makedirs(work, exist_ok=True)
+    pwned = os.path.join(work, "PWNED")
+    if os.path.exists(pwned):
+        os.remove(pwned)
+    name = "x\nsystem(\"id > PWNED\")\n.png"
+    table = "t'\nsystem(\"id > PWNED\")\n.txt"
+    done = subprocess.run([report_program, "--png", name, "--png-table", table],
+                          input=one.encode(), capture_output=True, check=False, cwd=work)
+    if os.path.exists(pwned):
+        fail("a file name ran a command: PWNED was written")
+    if done.returncode != 0 or not is_png(os.path.join(work, name), "00000640000002d0"):
+        fail(f"the picture of the name with a newline: status {done.returncode}, "
+             f"{done.stderr.decode()!r}")
+    if len(drawn_table(os.path.join(work, table))) != 3:
+        fail("the table of the name with a newline does not hold the three curves")
+    print("names with a newline and system() are drawn into as named; nothing runs")
 
 
 def check_interrupted(report_program, program, work):
@@ -246,7 +382,11 @@ def main():
     if case == "forms":
         check_forms(report_program, full)
     elif case == "picture":
-        check_picture(report_program, full, work)
+        check_picture(report_program, full, work, session)
+    elif case == "picture-edges":
+        check_picture_edges(report_program, work, session)
+    elif case == "injection":
+        check_injection(report_program, work, session)
     elif case == "interrupted":
         check_interrupted(report_program, program, work)
     elif case == "long-log":

@@ -119,7 +119,8 @@ struct Damage {
     ReadOutcome outcome;  // damaged: the reader names it; whole: the check does
     std::int32_t lineOf;  // which line the verdict names: 0 row 2's, 1 the last row's,
                           // 2 the sums', 3 the OPTIMAL line's or the prompt's, 4 the
-                          // diss line's
+                          // diss line's, 5 row 1's moved a line up, 6 the row's before
+                          // the last
     const char* says;     // the verdict's message starts so
 };
 
@@ -134,6 +135,10 @@ std::int64_t numberOf(std::int32_t which, const std::vector<std::int32_t>& rows,
             return sums + 1;
         case 3:
             return (optimal >= 0 ? optimal : end) + 1;
+        case 5:
+            return rows[0];
+        case 6:
+            return rows[rows.size() - 2] + 1;
         default:
             return diss + 1;
     }
@@ -190,6 +195,22 @@ TEST(ReportReader, EachDamageIsNamedByItsLine) {
              l.insert(l.begin() + rows[1], l[rows[0]]);
          },
          ReadOutcome::damaged, 0, "row 2 has 4 concurrences printed where its 3 later rows"},
+        {"the empty line before the rows dropped", "13 13 52 100",
+         [](Lines& l, const Rows& rows, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
+             l.erase(l.begin() + rows[0] - 1);
+         },
+         ReadOutcome::damaged, 5, "a row line where the empty line before the 13 row lines is due"},
+        {"the row before the last dropped: one concurrence due", "5 3 9 40",
+         [](Lines& l, const Rows& rows, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
+             l.erase(l.begin() + rows[3]);
+         },
+         ReadOutcome::damaged, 6,
+         "row 4 has 0 concurrences printed where its 1 later row gives 1: a row line is missing"},
+        {"a changed Q* at the top of the 32-bit range", "5 3 9 40",
+         [](Lines& l, const Rows&, std::int32_t, std::int32_t, std::int32_t, std::int32_t diss) {
+             l[diss] = "diss(5,3,9) 2147483647\n";
+         },
+         ReadOutcome::whole, 4, "Q* is printed 2147483647; v, b and u give 0"},
         {"a missing OPTIMAL", "13 13 52 100",
          [](Lines& l, const Rows&, std::int32_t, std::int32_t optimal, std::int32_t, std::int32_t) {
              l.erase(l.begin() + optimal, l.begin() + optimal + 2);
@@ -231,7 +252,18 @@ struct BadInput {
     std::string text;
     std::int64_t line;  // the line the message names, 0 for none
     const char* says;   // the message starts so
+    ReadOutcome outcome = ReadOutcome::unreadable;
 };
+
+// The text as UTF-16, little-endian after its byte-order mark.
+std::string asUtf16(const std::string& text) {
+    std::string wide = "\xff\xfe";
+    for (const char c : text) {
+        wide += c;
+        wide += '\0';
+    }
+    return wide;
+}
 
 // The run's output cut after its first count bytes.
 std::string cut(const std::string& text, std::size_t count) { return text.substr(0, count); }
@@ -251,12 +283,27 @@ TEST(ReportReader, BadInputIsRefusedWithItsMessage) {
     const std::size_t secondRow = small.find('\n', small.find("\n\n", small.find("it=")) + 2) + 1;
     badCell[secondRow + 5] = '2';
     std::string escaped = small;
-    escaped.replace(escaped.rfind("Press any key"), 5, "\x1b[2J\xc3Press\r");
+    escaped.replace(escaped.rfind("Press any key"), 5, "\x1b[2J\xc3Press\b");
+    const std::size_t rowsAt = small.find("\n\n", small.find("it=")) + 2;
+    const std::size_t row2 = small.find('\n', rowsAt) + 1;
+    const auto row2Line = std::count(small.begin(), small.begin() + row2, '\n') + 1;
+    std::string tabbed = small;
+    tabbed.replace(row2, 1, "\t");
+    std::string lostBlank = small;
+    lostBlank.erase(row2, 1);
+    std::string badConcurrence = small;
+    badConcurrence[small.find('\n', rowsAt) - 1] = 'x';
+    std::string lone = small;
+    lone.replace(row2, small.find('\n', row2) - row2, " 1 0 1");
+    lone.replace(row2 + 5, 1, "");
+    const std::string meets = runOf("7 7 21 50", 3);
+    const std::string eightZeros = small.substr(0, small.find("diss(")) + "diss(5,3,9) 00\n" +
+                                   small.substr(small.find('\n', small.find("diss(")) + 1);
     std::string binary = small;
     binary[small.find("it=") + 4] = '\0';
 
     const BadInput cases[] = {
-        {"an empty file", "", 0, "the input is empty"},
+        {"an empty file", "", 0, "the input is empty", ReadOutcome::notARun},
         {"a run that ended before its search",
          smallHead.substr(0, smallHead.find("diss(")) +
              "\nveldrim: input ended before all four answers were given\n",
@@ -278,19 +325,34 @@ TEST(ReportReader, BadInputIsRefusedWithItsMessage) {
         {"a diss line of another shape", "diss(5,3) 0\n", 1, "a diss line that is not"},
         {"a diss line with a leading zero", "diss(05,3,9) 0\n", 1, "a diss line that is not"},
         {"bytes a terminal acts on where the exit prompt is due", escaped, 0,
-         "\"\\x1b[2J\\xc3Press\\x0d any key to exit\" where \" OPTIMAL\" or \"Press any key to "
+         "\"\\x1b[2J\\xc3Press\\x08 any key to exit\" where \" OPTIMAL\" or \"Press any key to "
          "exit\" is due"},
+        {"a diss line with its Q* printed 00", eightZeros, 5, "a diss line that is not"},
+        {"a row line misaligned by a leading tab", tabbed, row2Line,
+         "the line of row 2 is misaligned: it starts with a tab"},
+        {"a row line that lost its first blank", lostBlank, row2Line,
+         "the line of row 2 is misaligned: the blank before its first cell is lost"},
+        {"a concurrence that is not a number", badConcurrence, row2Line - 1,
+         "the concurrences of row 1 cannot be read at character 19"},
+        {"a row line cut after a lone character", lone, row2Line, "row 2 holds 2 of its 3 cells"},
+        {"the exit prompt missing after OPTIMAL", cut(meets, meets.rfind("Press")), 0,
+         "the output ends after \" OPTIMAL\": its exit prompt \"Press any key to exit\" is "
+         "missing"},
+        {"UTF-16, as PowerShell saves it", asUtf16(small), 1, "UTF-16 text: save it as UTF-8"},
+        {"a table that no run wrote", "seed\thost\tend\n1\tlocal\tbound\n", 0,
+         "not the output of a run: neither the program's banner nor a diss line",
+         ReadOutcome::notARun},
         {"a diss line longer than any line of a report, after a whole run",
          small + "diss(5,3,9) 0" + std::string(1100, ' ') + "\n" + small.substr(small.find("it=")),
          static_cast<std::int64_t>(std::count(small.begin(), small.end(), '\n')) + 1,
          "a diss line that is not \"diss(v,b,u) Q*\""},
         {"a binary byte in a run", binary, 6, "byte 0x00 at character 5: a binary file"},
         {"a compressed file", std::string("\x1f\x8b\x08\x00\x00\x00", 6), 1,
-         "byte 0x1f at character 1: a binary file"},
+         "byte 0x1f at character 1: a binary file", ReadOutcome::notARun},
     };
     for (const BadInput& c : cases) {
         const Reading r = readText(c.text);
-        EXPECT_EQ(r.read.outcome, ReadOutcome::unreadable) << c.name;
+        EXPECT_EQ(r.read.outcome, c.outcome) << c.name << ": " << r.read.message;
         EXPECT_EQ(std::string(r.read.message).substr(0, std::string(c.says).size()), c.says)
             << c.name << ": " << r.read.message;
         if (c.line != 0) {
@@ -326,8 +388,19 @@ TEST(ReportReader, OutputsAroundTheReportAreReadAsTheRunPrintedThem) {
     std::string stripped = run;
     const std::size_t lastRowEnd = stripped.find("  \n\n");
     stripped.erase(lastRowEnd, 2);
+    std::string padded;
+    std::string crOnly;
+    for (const std::string& line : linesOf(run)) {
+        padded += line.substr(0, line.size() - 1) + "   \n";
+        crOnly += line.substr(0, line.size() - 1) + "\r";
+    }
     const GoodInput cases[] = {
         {"CRLF line ends", withCrlf(run), 11},
+        {"CR line ends alone", crOnly, 11},
+        {"blanks added at the end of every line", padded, 11},
+        {"a UTF-8 byte-order mark", "\xef\xbb\xbf" + run, 11},
+        {"CRLF line ends, each CR the last byte of a block of the reader",
+         std::string(65535, 'x') + "\r\n" + withCrlf(run), 11},
         {"two runs in one file: the last counts", other + run, 11},
         {"a report cut short, then a whole run", cut(other, other.rfind(" 1 ")) + run, 11},
         {"a terminal's ^C and the program's message", interrupted, 11},

@@ -108,6 +108,11 @@ void countDesign(const DesignFigures& figures, std::int32_t v, std::int32_t b,
     countConcurrences(figures, v, counts.pairs);
 }
 
+BoundValues boundValues(const BalanceBound& bound) {
+    const std::int32_t floor = bound.concurrenceFloor;
+    return {floor, bound.concurrenceExtra > 0 ? floor + 1 : floor};
+}
+
 DesignKind kindOf(const DesignFigures& figures, std::int32_t v, std::int32_t b) {
     if (figures.Q != figures.bound.qStar) return DesignKind::missesBound;
     DesignCounts counts{};
@@ -121,12 +126,75 @@ DesignKind kindOf(const DesignFigures& figures, std::int32_t v, std::int32_t b) 
     return even && k >= 2 && k < v ? DesignKind::balanced : DesignKind::meetsBound;
 }
 
+namespace {
+
+// The sentence of a design that meets the bound without being balanced: which
+// conditions fail.
+void addWhyNotBalanced(Text& text, const DesignCounts& counts, std::int32_t v) {
+    const ValueCounts& columns = counts.columns;
+    add(text, "It meets the bound but is not a balanced incomplete block design:");
+    const char* separator = " ";
+    const auto fails = [&](bool failing, const char* what) {
+        if (!failing) return;
+        add(text, "%s%s", separator, what);
+        separator = "; ";
+    };
+    fails(counts.rows.smallest != counts.rows.largest, "its replications differ");
+    fails(columns.smallest != columns.largest, "its block sizes differ");
+    fails(counts.pairs.smallest != counts.pairs.largest, "its concurrences differ");
+    const bool even = columns.smallest == columns.largest;
+    fails(even && columns.smallest >= v, "every block holds every row");
+    fails(even && columns.smallest < 2, "its blocks hold fewer than two rows");
+    add(text, ".");
+}
+
+// The sentence of a design above the bound: by how much, and the values that
+// every concurrence of a matrix at the bound would take.
+void addMiss(Text& text, const DesignFigures& figures) {
+    const BalanceBound& bound = figures.bound;
+    const BoundValues at = boundValues(bound);
+    add(text,
+        "It misses the bound by %d: at the bound, which a matrix of these answers need not "
+        "reach, every concurrence would be ",
+        figures.Q - bound.qStar);
+    if (at.lowest == at.highest) {
+        add(text, "%d.", at.lowest);
+    } else {
+        add(text, "%d or %d (%d %s at %d).", at.lowest, at.highest, bound.concurrenceExtra,
+            bound.concurrenceExtra == 1 ? "pair" : "pairs", at.highest);
+    }
+    add(text, " It is not a balanced incomplete block design.");
+}
+
+// The sentence that says what the design is.
+void addKind(Text& text, const DesignFigures& figures, const DesignCounts& counts, std::int32_t v,
+             std::int32_t b) {
+    const std::int32_t r = counts.rows.smallest;
+    const std::int32_t k = counts.columns.smallest;
+    const std::int32_t lambda = counts.pairs.smallest;
+    switch (kindOf(figures, v, b)) {
+        case DesignKind::balanced:
+            add(text,
+                "It is a balanced incomplete block design, (v, b, r, k, lambda) = (%d, %d, %d, "
+                "%d, %d): every row is in %d blocks, every block holds %d rows, and every two "
+                "rows meet in %d %s.",
+                v, b, r, k, lambda, r, k, lambda, lambda == 1 ? "block" : "blocks");
+            break;
+        case DesignKind::meetsBound:
+            addWhyNotBalanced(text, counts, v);
+            break;
+        case DesignKind::missesBound:
+            addMiss(text, figures);
+            break;
+    }
+}
+
+}  // namespace
+
 void writeSummary(std::FILE* out, const DesignFigures& figures, std::int32_t v, std::int32_t b,
                   std::int32_t u) {
     DesignCounts counts{};
     countDesign(figures, v, b, counts);
-    const ValueCounts& rows = counts.rows;
-    const ValueCounts& columns = counts.columns;
     const ValueCounts& pairs = counts.pairs;
     const std::int32_t pairCount = pairsOf(v);
     static Text text;
@@ -136,10 +204,11 @@ void writeSummary(std::FILE* out, const DesignFigures& figures, std::int32_t v, 
         u == 1 ? "one" : "ones");
     writeEntry(out, "design", text);
     text.length = 0;
-    addCounts(text, rows, "row", "rows", "every row");
+    addCounts(text, counts.rows, "row", "rows", "every row");
     writeEntry(out, "replications", text);
     text.length = 0;
-    addCounts(text, columns, "column", "columns", b == 1 ? "the one column" : "every column");
+    addCounts(text, counts.columns, "column", "columns",
+              b == 1 ? "the one column" : "every column");
     writeEntry(out, "block sizes", text);
     text.length = 0;
     if (pairs.smallest == pairs.largest) {
@@ -152,52 +221,8 @@ void writeSummary(std::FILE* out, const DesignFigures& figures, std::int32_t v, 
     text.length = 0;
     add(text, "%d, the bound Q* = %d", figures.Q, figures.bound.qStar);
     writeEntry(out, "Q", text);
-
     text.length = 0;
-    const BalanceBound& bound = figures.bound;
-    switch (kindOf(figures, v, b)) {
-        case DesignKind::balanced:
-            add(text,
-                "It is a balanced incomplete block design, (v, b, r, k, lambda) = (%d, %d, %d, "
-                "%d, %d): every row is in %d blocks, every block holds %d rows, and every two "
-                "rows meet in %d %s.",
-                v, b, rows.smallest, columns.smallest, pairs.smallest, rows.smallest,
-                columns.smallest, pairs.smallest, pairs.smallest == 1 ? "block" : "blocks");
-            break;
-        case DesignKind::meetsBound: {
-            add(text, "It meets the bound but is not a balanced incomplete block design:");
-            const char* separator = " ";
-            if (rows.smallest != rows.largest) {
-                add(text, "%sits replications differ", separator);
-                separator = "; ";
-            }
-            if (columns.smallest != columns.largest) {
-                add(text, "%sits block sizes differ", separator);
-                separator = "; ";
-            }
-            if (pairs.smallest != pairs.largest) {
-                add(text, "%sits concurrences differ", separator);
-                separator = "; ";
-            }
-            if (columns.smallest == columns.largest && columns.smallest >= v) {
-                add(text, "%severy block holds every row", separator);
-                separator = "; ";
-            }
-            if (columns.smallest == columns.largest && columns.smallest < 2) {
-                add(text, "%sits blocks hold fewer than two rows", separator);
-            }
-            add(text, ".");
-            break;
-        }
-        case DesignKind::missesBound:
-            add(text,
-                "It misses the bound by %d: at the bound, which a matrix of these answers need "
-                "not reach, every concurrence would be %d or %d (%d pairs at %d). It is not a "
-                "balanced incomplete block design.",
-                figures.Q - bound.qStar, bound.concurrenceFloor, bound.concurrenceFloor + 1,
-                bound.concurrenceExtra, bound.concurrenceFloor + 1);
-            break;
-    }
+    addKind(text, figures, counts, v, b);
     writeEntry(out, "", text);
 }
 

@@ -15,6 +15,15 @@ enum class DesignKind {
     missesBound,  // Q is above Q*
 };
 
+// The concurrences that a matrix meeting Q* holds: concurrenceFloor, and one more
+// only where some pairs are at it (concurrenceExtra > 0); where the bound needs
+// every concurrence equal, lowest and highest are the same value.
+struct BoundValues {
+    std::int32_t lowest;
+    std::int32_t highest;
+};
+BoundValues boundValues(const BalanceBound& bound);
+
 // The kind of the v x b design whose figures are given.
 DesignKind kindOf(const DesignFigures& figures, std::int32_t v, std::int32_t b);
 
