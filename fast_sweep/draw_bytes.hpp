@@ -81,7 +81,6 @@
 
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 
 #include "fast_sweep/lanes.hpp"
 #include "fast_sweep/sweep_paths.hpp"
@@ -158,7 +157,7 @@ inline constexpr ByteIdentity kByteIdentity{};
 
 // Fills the list with 0 .. n-1, as fillList does.
 VELDRIM_INLINE void fillBytes(DrawBytes& list, std::int32_t n) {
-    std::memcpy(list.item, kByteIdentity.item, sizeof kByteIdentity.item);
+    __builtin_memcpy(list.item, kByteIdentity.item, sizeof kByteIdentity.item);
     list.count = n;
 }
 
@@ -172,8 +171,8 @@ VELDRIM_INLINE std::int32_t drawFromBytes(DrawBytes& list, std::uint32_t& state)
     --list.count;
     for (std::int32_t p = r; p < list.count; p += W) {
         std::uint8_t moved[W];
-        std::memcpy(moved, &list.item[p + 1], W);
-        std::memcpy(&list.item[p], moved, W);
+        __builtin_memcpy(moved, &list.item[p + 1], W);
+        __builtin_memcpy(&list.item[p], moved, W);
     }
     return taken;
 }
@@ -285,7 +284,7 @@ VELDRIM_INLINE void batchPositions(const BatchSteps& steps, std::uint32_t state,
     const Words<W> q =
         (x * loadWords<W>(&kModuloMagic.magic[at])) >> loadWords<W>(&kModuloMagic.shift[at]);
     const Words<W> r = x - q * loadWords<W>(&kModuloMagic.length[at]);
-    std::memcpy(position, &r, sizeof r);
+    __builtin_memcpy(position, &r, sizeof r);
 }
 
 // The followed items as the draws of (F) test and move them: one item by a
