@@ -522,6 +522,7 @@ void sweepFast(RunState& s, SweepCache& cache) {
     }
     VELDRIM_BUILT_SWEEP_PATHS(VELDRIM_SWEEP_IN_USE)
 #undef VELDRIM_SWEEP_IN_USE
+    sweepOn(OnPath<SweepPath::generic>{}, s, cache);
 }
 
 }  // namespace veldrim

@@ -81,6 +81,16 @@ constexpr std::int32_t widestVectorBytes() {
 }
 inline constexpr std::int32_t kWidestVectorBytes = widestVectorBytes();
 
+// Whether every path's vectors are a power of two bytes wide, 16 or more: whole
+// 16-byte halves, and lanes that divide those of every wider path.
+constexpr bool widthsArePowersOfTwo() {
+    for (const SweepPathInfo& path : kSweepPathList) {
+        if (path.vectorBytes < 16 || (path.vectorBytes & (path.vectorBytes - 1)) != 0) return false;
+    }
+    return true;
+}
+static_assert(widthsArePowersOfTwo(), "every path's vectors are 16, 32, 64, ... bytes wide");
+
 // The extensions the AVX2 path is compiled for, as a list that the run-time check
 // walks, feature(name) per extension...
 #define VELDRIM_AVX2_FEATURES(feature) feature(avx2) feature(popcnt) feature(bmi)
