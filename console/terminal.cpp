@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include <cstring>
 #else
 #include <signal.h>
 #include <sys/stat.h>
@@ -142,12 +144,30 @@ int readAnyKey(std::FILE* in) {
     return key;
 }
 
+// The identity of what a handle leads to, as a device and an inode are on POSIX:
+// the volume's serial number and the file's identifier. Asked first as the
+// identifier of 128 bits (Windows 8 on, and wine, which gives it also for a pipe
+// and for the standard handles that it makes from a parent's descriptors, where
+// the older call fails), then as the file index. False when neither is known.
+namespace {
+bool identityOf(HANDLE handle, FILE_ID_INFO& identity) {
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &identity, sizeof identity) != 0) {
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION file{};
+    if (GetFileInformationByHandle(handle, &file) == 0) return false;
+    identity = FILE_ID_INFO{};
+    identity.VolumeSerialNumber = file.dwVolumeSerialNumber;
+    const DWORD index[2] = {file.nFileIndexLow, file.nFileIndexHigh};
+    std::memcpy(identity.FileId.Identifier, index, sizeof index);
+    return true;
+}
+}  // namespace
+
 // As on POSIX, the two streams' identities: a console and anything else are
-// two places, and so are two handles of different kinds (a file on disk, a pipe,
-// another device); two files on disk are one place exactly when their volume's
-// serial number and their file index agree, as a device and an inode do on
-// POSIX. Two pipes, or two devices other than a console, cannot be told apart
-// here and may be one.
+// two places, and so are two handles of different kinds (a file, a pipe,
+// another device); two handles of one kind are one place exactly when their
+// identities agree, and may be one where neither identity is known.
 bool mayShareALine(std::FILE* out, std::FILE* err) {
     const int outFd = _fileno(out);
     const int errFd = _fileno(err);
@@ -162,16 +182,12 @@ bool mayShareALine(std::FILE* out, std::FILE* err) {
     const DWORD errType = GetFileType(errHandle);
     if (outType == FILE_TYPE_UNKNOWN || errType == FILE_TYPE_UNKNOWN) return true;
     if (outType != errType) return false;
-    if (outType != FILE_TYPE_DISK) return true;
-    BY_HANDLE_FILE_INFORMATION outFile{};
-    BY_HANDLE_FILE_INFORMATION errFile{};
-    if (GetFileInformationByHandle(outHandle, &outFile) == 0 ||
-        GetFileInformationByHandle(errHandle, &errFile) == 0) {
-        return true;
-    }
-    return outFile.dwVolumeSerialNumber == errFile.dwVolumeSerialNumber &&
-           outFile.nFileIndexHigh == errFile.nFileIndexHigh &&
-           outFile.nFileIndexLow == errFile.nFileIndexLow;
+    FILE_ID_INFO outFile{};
+    FILE_ID_INFO errFile{};
+    if (!identityOf(outHandle, outFile) || !identityOf(errHandle, errFile)) return true;
+    return outFile.VolumeSerialNumber == errFile.VolumeSerialNumber &&
+           std::memcmp(outFile.FileId.Identifier, errFile.FileId.Identifier,
+                       sizeof outFile.FileId.Identifier) == 0;
 }
 
 #else

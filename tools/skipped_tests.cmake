@@ -57,8 +57,13 @@ foreach(case IN LISTS cases)
   string(APPEND skipped "  ${name}: ${why}\n")
   math(EXPR count "${count} + 1")
 endforeach()
-if(count GREATER 0)
-  message("${count} tests skipped, each with what it needs:\n${skipped}"
+if(count EQUAL 1)
+  set(count "1 test")
+else()
+  set(count "${count} tests")
+endif()
+if(NOT skipped STREQUAL "")
+  message("${count} skipped, each with what it needs:\n${skipped}"
           "(bash .ci/install-deps designs plot ssh installs what the suite's tests need "
           "beyond make test's own.)")
 endif()
