@@ -63,7 +63,7 @@ done | xargs -P "$batches" -I '{}' bash -c '
 # The table: per design its block size k, replication r and index lambda (from
 # v, b and u: r = u / v, k = u / b, lambda = r (k - 1) / (v - 1)), the bound, and
 # one cell per seed, from the batch's summary.tsv (seed, host, ended, sweeps,
-# bestQ, Q*, seconds).
+# bestQ, reached, Q*, seconds).
 # This run's results, a line per design: v b u, then per seed its row's ended,
 # sweeps, bestQ, Q* and seconds, with "_" for blanks in the ending.
 results() {
@@ -72,7 +72,7 @@ results() {
     IFS=, read -r v b u <<<"$design"
     printf '%s %s %s' "$v" "$b" "$u"
     for seed in $seeds; do
-      row=$(awk -F '\t' -v s="$seed" '$1 == s { gsub(/ /, "_", $3); print $3, $4, $5, $6, $7 }' \
+      row=$(awk -F '\t' -v s="$seed" '$1 == s { gsub(/ /, "_", $3); print $3, $4, $5, $7, $8 }' \
         "$out/$v-$b-$u/summary.tsv" 2>/dev/null || true)
       printf ' %s' "${row:-missing 0 ? ? 0}"
     done

@@ -35,7 +35,7 @@ base=
 for k in 1 2 4 8 "$procs"; do
   dir=$out/scale-$k
   "$runs" --all -n "$k" -j "$k" -t "$time_each" -o "$dir" 75 100 3750 2147483647 >/dev/null 2>&1
-  total=$(tail -n +2 "$dir/summary.tsv" | awk -F '\t' '$7 > 0 { s += $4 / $7 } END { printf "%.0f", s }')
+  total=$(tail -n +2 "$dir/summary.tsv" | awk -F '\t' '$8 > 0 { s += $4 / $8 } END { printf "%.0f", s }')
   [ -n "$base" ] || base=$total
   awk -v k="$k" -v t="$total" -v b="$base" \
     'BEGIN { printf "| %2d | %14d | %10.0f | %13.2fx |\n", k, t, t / k, t / b }'
@@ -59,7 +59,7 @@ for design in "31 31 186" "25 30 150"; do
         >/dev/null 2>&1
       end=$EPOCHREALTIME
       walls+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')")
-      firsts+=("$(tail -n +2 "$dir/summary.tsv" | awk -F '\t' '$3 == "bound" && (m == "" || $7 < m) { m = $7 }
+      firsts+=("$(tail -n +2 "$dir/summary.tsv" | awk -F '\t' '$3 == "bound" && (m == "" || $8 < m) { m = $8 }
         END { print (m == "" ? "none" : m) }')")
     done
     printf '| %-11s | %8d | %25s | %20s | %s |\n' "$design" "$k" \

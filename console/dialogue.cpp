@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "design/report_layout.hpp"
 #include "design/incidence_matrix.hpp"
+#include "design/report_layout.hpp"
 
 namespace veldrim {
 

@@ -8,8 +8,8 @@
 #include "console/exact_output.hpp"
 #include "console/interrupt.hpp"
 #include "console/report.hpp"
-#include "design/report_layout.hpp"
 #include "console/terminal.hpp"
+#include "design/report_layout.hpp"
 #include "search/search_loop.hpp"
 
 namespace veldrim {

@@ -126,13 +126,13 @@ typedef int32_t (*veldrim_poll_fn)(void* user);
 
 /* How many searches run at once, and when they end. Zeroed, it is the default. */
 typedef struct veldrim_many_options {
-    int32_t threads;       /* at most this many at once; 0: the processors this process may use */
-    int32_t run_all;       /* nonzero: every search runs to its own end; 0: once one meets
-                              the bound the others are stopped */
-    double time_limit;     /* seconds after which every search still running is stopped;
-                              0 or less: none */
-    veldrim_poll_fn poll;  /* may be null */
-    void* user;            /* passed to poll */
+    int32_t threads;      /* at most this many at once; 0: the processors this process may use */
+    int32_t run_all;      /* nonzero: every search runs to its own end; 0: once one meets
+                             the bound the others are stopped */
+    double time_limit;    /* seconds after which every search still running is stopped;
+                             0 or less: none */
+    veldrim_poll_fn poll; /* may be null */
+    void* user;           /* passed to poll */
 } veldrim_many_options;
 
 /* count searches of (v, b, u), the k-th seeded with seeds[k], on threads of this
@@ -142,10 +142,10 @@ typedef struct veldrim_many_options {
  * best_sweep, then the lowest seed, among the searches that ran a sweep or met
  * the bound at the start (0 when none ran); best_cells (may be null) its matrix.
  * options may be null for the defaults. count must be from 1 to 1000000. */
-int32_t veldrim_search_many(int32_t v, int32_t b, int32_t u, int32_t niter,
-                            const uint32_t* seeds, int32_t count,
-                            const veldrim_many_options* options, veldrim_outcome* outcomes,
-                            int32_t* best, int32_t* best_cells, veldrim_error* error);
+int32_t veldrim_search_many(int32_t v, int32_t b, int32_t u, int32_t niter, const uint32_t* seeds,
+                            int32_t count, const veldrim_many_options* options,
+                            veldrim_outcome* outcomes, int32_t* best, int32_t* best_cells,
+                            veldrim_error* error);
 
 /* The processors this process may run on (as nproc counts them), at least 1. */
 int32_t veldrim_processors(void);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/report.hpp"
+#include "console/text_lines.hpp"
 #include "support/capture.hpp"
 #include "support/first_difference.hpp"
 #include "support/session.hpp"
@@ -52,14 +53,11 @@ std::string runOf(const std::string& answers, std::uint32_t seed) {
     return run.out;
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
+// The lines of a run's output (which ends each one with LF), each with its line
+// end, so that joined gives the text back.
+std::vector<std::string> linesWithEnds(const std::string& text) {
     std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end - at + 1));
-        at = end + 1;
-    }
+    for (const auto line : veldrim::linesOf(text)) lines.emplace_back(std::string(line) + '\n');
     return lines;
 }
 
@@ -233,7 +231,7 @@ TEST(ReportReader, EachDamageIsNamedByItsLine) {
         const auto optimal = static_cast<std::int32_t>(saved.optimalLine - 1);
         const auto end = static_cast<std::int32_t>(saved.endLine - 1);
         const auto diss = static_cast<std::int32_t>(saved.dissLine - 1);
-        Lines lines = linesOf(out);
+        Lines lines = linesWithEnds(out);
         d.apply(lines, rows, sums, optimal, end, diss);
         const Reading r = readText(joined(lines));
         ASSERT_EQ(r.read.outcome, d.outcome) << d.name << ": " << r.read.message;
@@ -390,7 +388,7 @@ TEST(ReportReader, OutputsAroundTheReportAreReadAsTheRunPrintedThem) {
     stripped.erase(lastRowEnd, 2);
     std::string padded;
     std::string crOnly;
-    for (const std::string& line : linesOf(run)) {
+    for (const std::string& line : linesWithEnds(run)) {
         padded += line.substr(0, line.size() - 1) + "   \n";
         crOnly += line.substr(0, line.size() - 1) + "\r";
     }

@@ -9,12 +9,15 @@ is played on a small model of the terminal: printable characters, carriage
 return, line feed, erase to the end of the line (ESC [ K), and the wrap at the
 last column. Any other control sequence fails the test. CASE is one of
   wide     a batch of two searches stopped by their time limit, on 200 columns
-  narrow   the same on 40 columns, fewer than the status line needs
+  narrow   the same on 40 columns, fewer than the status line needs: it keeps
+           best Q and the time, and leaves out the other fields
+  zero     the same on a terminal that reports 0 columns (as some serial lines
+           and containers do), which gets the whole line
   ctrl_c   a batch stopped by Ctrl-C typed at the terminal, on 200 columns
 In each, the status line is written again and again in place (a carriage return
 before it, an erase after it), and at the end the screen holds one line, the
-batch's final state ("2 done, 0 running, 0 left"), no wider than the terminal,
-with the cursor at the start of the next line: nothing is left half-written.
+batch's final state, no wider than the terminal, with the cursor at the start of
+the next line: nothing is left half-written.
 Exits 77 (a skip) where GNU parallel or libfaketime is missing.
 """
 
@@ -33,15 +36,17 @@ import time
 SKIPPED = 77
 PATIENCE = 60  # seconds; ctest's limit stops a test that hangs sooner or later
 
-CASES = {
-    # name: (columns, arguments, Ctrl-C once both searches are under way, status)
-    "wide": (200, ["--seeds", "7,8", "-t", "1", "25", "50", "200", "1000000000"], False, 0),
-    "narrow": (40, ["--seeds", "7,8", "-t", "1", "25", "50", "200", "1000000000"], False, 0),
-    "ctrl_c": (200, ["--seeds", "7,8", "25", "50", "200", "1000000000"], True, 130),
-}
-
-FINAL = re.compile(r"veldrim-runs: 2 done, 0 running, 0 left; best Q \d+ \(Q\* 0\) seed [78]; "
+LIMITED = ["--seeds", "7,8", "-t", "1", "25", "50", "200", "1000000000"]
+WHOLE = re.compile(r"veldrim-runs: 2 done, 0 running, 0 left; best Q \d+ \(Q\* 0\) seed [78]; "
                    r"\d+ s")
+CASES = {
+    # name: (columns reported, columns shown, arguments, Ctrl-C once both searches
+    # are under way, status, the final line)
+    "wide": (200, 200, LIMITED, False, 0, WHOLE),
+    "narrow": (40, 40, LIMITED, False, 0, re.compile(r"best Q \d+; \d+ s")),
+    "zero": (0, 200, LIMITED, False, 0, WHOLE),
+    "ctrl_c": (200, 200, ["--seeds", "7,8", "25", "50", "200", "1000000000"], True, 130, WHOLE),
+}
 
 
 def fail(message):
@@ -128,23 +133,26 @@ def main():
     if shutil.which("parallel") is None or shutil.which("faketime") is None:
         print("SKIP: GNU parallel or libfaketime is not installed")
         sys.exit(SKIPPED)
-    columns, args, interrupt, expected = CASES[case]
+    reported, columns, args, interrupt, expected, final_line = CASES[case]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     os.chdir(work)
-    received, status = run_on_terminal(runs, ["-o", "out"] + args, columns, "table", interrupt)
+    received, status = run_on_terminal(runs, ["-o", "out"] + args, reported, "table", interrupt)
     shown = "the terminal got %r" % received
     if status != expected:
         fail("status %d, not %d; %s" % (status, expected, shown))
 
     # Written in place: every status line after a carriage return and before an
     # erase, and many of them on one row of the terminal.
-    updates = received.count("\rveldrim-runs: ")
-    if updates < 3 or received.count("\r\n") != 1:
+    pieces = received.split("\r")
+    updates = len(pieces) - 2
+    if pieces[0] != "" or pieces[-1] != "\n" or updates < 3 or received.count("\n") != 1:
         fail("%d status lines and %d line ends, not many lines in place and one end; %s"
-             % (updates, received.count("\r\n"), shown))
-    if re.search(r"\rveldrim-runs: [^\r\x1b]*(?!\x1b\[K)\r", received):
-        fail("a status line without its erase; " + shown)
+             % (updates, received.count("\n"), shown))
+    # The terminal echoes a Ctrl-C typed at it as "^C".
+    for piece in pieces[1:-1]:
+        if not re.fullmatch(r"[ -~]+\x1b\[K(\^C)?", piece):
+            fail("a status line %r without its erase; %s" % (piece, shown))
 
     rows, row, column = play(received, columns)
     written = [r for r in rows if r.strip()]
@@ -153,11 +161,8 @@ def main():
     final = written[0]
     if len(final) >= columns:
         fail("the final line fills the %d columns: %r" % (columns, final))
-    if columns > 100:
-        if not FINAL.fullmatch(final):
-            fail("the final line is %r, not the batch's final state" % final)
-    elif not final.startswith("veldrim-runs: 2 done, 0 running, 0 left"[:columns - 1]):
-        fail("the final line is %r, not the start of the batch's final state" % final)
+    if not final_line.fullmatch(final):
+        fail("the final line is %r, not the batch's final state" % final)
     if (row, column) != (len(rows) - 1, 0) or rows[row] != "":
         fail("the cursor ends at row %d, column %d, not at the start of a line of its own; %s"
              % (row, column, shown))

@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include "console/text_lines.hpp"
 #include "design/balance_bound.hpp"
 #include "support/session.hpp"
 #include "support/terminal.hpp"
@@ -126,18 +127,6 @@ TEST(Terminal, DialogueAsAPersonSeesIt) {
     }
 }
 
-std::vector<std::string> linesOf(const std::string& screen) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t end = screen.find("\r\n"); end != std::string::npos;
-         end = screen.find("\r\n", from)) {
-        lines.push_back(screen.substr(from, end - from));
-        from = end + 2;
-    }
-    lines.push_back(screen.substr(from));
-    return lines;
-}
-
 TEST(Terminal, CtrlCInTheSearchKeepsWhatItFound) {
     Terminal t(kProgram);
     ASSERT_TRUE(t.started());
@@ -160,7 +149,8 @@ TEST(Terminal, CtrlCInTheSearchKeepsWhatItFound) {
     std::string screen = t.screen();
     ASSERT_TRUE(withoutEchoedInterrupts(screen)) << "the ^C shares a line; the screen:\n"
                                                  << t.screen();
-    const auto lines = linesOf(screen);
+    // The rows of the screen: the terminal ends each line with CR LF.
+    const auto lines = linesOf(screen, "\r\n");
     std::size_t at = 0;
     while (at < lines.size() && lines[at] != "diss(30,40,400) " + std::to_string(bound.qStar)) {
         ++at;
@@ -171,8 +161,9 @@ TEST(Terminal, CtrlCInTheSearchKeepsWhatItFound) {
     int bestQ = -1;
     for (; at < lines.size() && lines[at].rfind("it=", 0) == 0; ++at) {
         int it = 0, updts = 0, nmins = 0, q = 0, qStar = 0;
-        ASSERT_EQ(std::sscanf(lines[at].c_str(), "it=%d, updts=%d, nmins=%d, Q=%d, bestQ=%d, Q*=%d",
-                              &it, &updts, &nmins, &q, &bestQ, &qStar),
+        ASSERT_EQ(std::sscanf(std::string(lines[at]).c_str(),
+                              "it=%d, updts=%d, nmins=%d, Q=%d, bestQ=%d, Q*=%d", &it, &updts,
+                              &nmins, &q, &bestQ, &qStar),
                   6)
             << lines[at];
         EXPECT_EQ(it, ++sweeps) << lines[at];
@@ -187,18 +178,18 @@ TEST(Terminal, CtrlCInTheSearchKeepsWhatItFound) {
     ++at;
     // The report: an empty line, 30 rows of 40 cells, an empty line, the column
     // sums with the total, an empty line and the exit prompt; the key is not echoed.
-    ASSERT_EQ(lines.size(), at + 36) << t.screen();
+    ASSERT_EQ(lines.size(), at + 35) << t.screen();
     EXPECT_EQ(lines[at], "");
     for (std::size_t row = 0; row < 30; ++row) {
         EXPECT_EQ(lines[at + 1 + row].size(), 40 * 2 + 4 + 2 + 2 * (29 - row)) << row;
     }
     EXPECT_EQ(lines[at + 31], "");
-    const std::string& sums = lines[at + 32];
+    const std::string sums(lines[at + 32]);
     ASSERT_EQ(sums.size(), 40 * 2 + 8u) << sums;
     EXPECT_EQ(std::stoi(sums.substr(80)), bestQ) << sums;
     EXPECT_EQ(lines[at + 33], "");
     EXPECT_EQ(lines[at + 34], "Press any key to exit");
-    EXPECT_EQ(lines[at + 35], "");
+    EXPECT_EQ(screen.substr(screen.size() - 2), "\r\n") << "the exit prompt's line end";
 }
 
 TEST(Terminal, CtrlCEndsTheProgramOutsideTheSearchAndWhenGivenTwice) {

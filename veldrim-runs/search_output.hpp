@@ -1,10 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "design/incidence_matrix.hpp"
+#include "design/report_layout.hpp"
 
 namespace veldrim::runs {
 
@@ -20,11 +24,24 @@ struct SearchOutput {
     bool complete = false;                  // the output ends with the exit prompt
 };
 
-// How many bytes from each end of an output parseSearchOutput needs: the bound
-// line comes first, and the last progress line, the report (at most 75 lines of
-// 354 characters) and the closing lines come last.
+// The decimal digits of a whole number above 0.
+constexpr std::size_t digitsOf(std::int32_t n) { return n < 10 ? 1 : 1 + digitsOf(n / 10); }
+
+// The longest line of a report: at v = kMaxRows and b = kMaxColumns, with every
+// cell 1, a matrix row is 100 cells of 2 characters, a row sum of 4, the
+// separator of two blanks and 74 concurrences (the first row's v - 1) of 100
+// each, 3 characters where the field is 2: 428 in all. How many bytes from each
+// end of an output parseSearchOutput needs: the bound line comes first, and the
+// last progress line, the report (at most 75 such lines and its column sums)
+// and the closing lines come last.
+constexpr std::size_t kLongestReportLine =
+    layout::kCellWidth * kMaxColumns + layout::kRowSumWidth +
+    (sizeof layout::kRowSumSeparator - 1) +
+    std::max<std::size_t>(layout::kCellWidth, digitsOf(kMaxColumns)) * (kMaxRows - 1);
+static_assert(kLongestReportLine == 428);
 constexpr std::size_t kOutputHeadBytes = 4096;
 constexpr std::size_t kOutputTailBytes = 64 * 1024;
+static_assert(kOutputTailBytes > 80 * (kLongestReportLine + 1), "the tail holds a whole report");
 
 // Reads an output given as its first and its last bytes (the same text twice for
 // a short one); b is the design's number of columns, which fixes where the
@@ -35,32 +52,17 @@ SearchOutput parseSearchOutput(std::string_view head, std::string_view tail, std
 // The progress line's bestQ from an output's last bytes while the search runs.
 std::optional<std::int32_t> lastProgressBestQ(std::string_view tail);
 
-// What the job around one search wrote to its standard error, besides the
-// program's own lines: where it ran, when it started and ended, and the program's
-// exit status as the shell gives it (128 + N for a death by signal N).
-struct JobRecord {
-    bool started = false;
-    std::string host;      // the login GNU parallel ran it through; ":" is this machine
-    long long group = 0;   // the job's process group on that machine
-    double startTime = 0;  // seconds of that machine's clock
-    bool ended = false;
-    int status = 0;
-    double endTime = 0;
-    bool interrupted = false;  // the program said that an interrupt stopped its search
-    // The program said that its standard output could not be written, with the
-    // cause it gave ("No space left on device"), or "" for none; empty otherwise.
-    std::optional<std::string> outputError;
-};
+// Gives up to length bytes of an output from offset on (fewer at its end).
+using ReadOutput = std::function<std::string(std::uint64_t offset, std::size_t length)>;
 
-// The marks the job writes, each on a line of its own:
-//   veldrim-runs: start HOST GROUP SECONDS
-//   veldrim-runs: end STATUS SECONDS
-// and the program's own lines "veldrim: interrupted ..." and
-// "veldrim: error writing standard output[: CAUSE]".
-JobRecord parseJobRecord(std::string_view err);
-
-// The logins that GNU parallel left out because it could not reach them
-// (--filter-hosts), from its messages: "parallel: Warning: Removed LOGIN."
-std::vector<std::string> unreachableLogins(std::string_view parallelLog);
+// The sweep at which a search's bestQ came down to bestQ for the last time: "it"
+// of the first progress line that shows it, or 0 when startQ (the starting
+// matrix's Q, which is bestQ before the first sweep) is already as low. bestQ
+// never rises from one line to the next, so the first such line is found by
+// bisection over the output's size bytes, reading some 40 small pieces of a
+// file of any size. Only whole lines (up to a line end) are read. Nothing when
+// no progress line shows bestQ.
+std::optional<std::int32_t> sweepReaching(const ReadOutput& read, std::uint64_t size,
+                                          std::int32_t bestQ, std::int32_t startQ);
 
 }  // namespace veldrim::runs

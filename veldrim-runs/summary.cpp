@@ -10,54 +10,83 @@
 
 namespace veldrim::runs {
 
-SearchRow classifySearch(std::uint32_t seed, const JobRecord& job, const SearchOutput& out,
-                         StopReason stop) {
-    SearchRow row;
-    row.seed = seed;
-    if (!job.started) return row;
-    row.host = job.host == ":" || job.host.empty() ? "local" : job.host;
-    row.sweeps = out.sweeps;
-    row.qStar = out.qStar;
-    row.bestQ = out.reportQ ? out.reportQ : out.lastBestQ;
-    row.hasReport = out.complete;
-    if (job.ended) row.seconds = std::max(0.0, job.endTime - job.startTime);
+namespace {
+
+// The login of a job as the summary shows it: GNU parallel's record where there
+// is one (without the count of "n/LOGIN"), else what the job was told.
+std::string hostOf(const JobFacts& f) {
+    std::string host = f.log ? f.log->host : f.marks.login;
+    const auto slash = host.find('/');
+    if (slash != std::string::npos && slash > 0 && host.find_first_not_of("0123456789") == slash)
+        host.erase(0, slash + 1);
+    return host == ":" || host.empty() ? "local" : host;
+}
+
+// The ending of a job that GNU parallel saw end, from its status (128 + N for
+// a program that signal N ended, as the shell gives it).
+void classifyEnded(const JobFacts& f, SearchRow& row) {
+    int status = f.log->signal != 0 ? 128 + f.log->signal : f.log->exitValue;
     // A stop that reaches a program after its search, at its exit prompt, ends it
     // by SIGINT with its report whole: the search ended by itself.
-    int status = job.status;
-    if (status == 128 + SIGINT && out.complete && stop != StopReason::none) status = 0;
-    // A job without its end mark was killed around the program.
-    if (!job.ended) {
-        row.ending = Ending::killed;
-        row.code = 0;
-    } else if (status > 128) {
+    if (status == 128 + SIGINT && f.out.complete && f.stop != StopReason::none) status = 0;
+    if (status > 128) {
         row.ending = Ending::killed;
         row.code = status - 128;
-    } else if (job.outputError) {
+    } else if (f.marks.outputError) {
         // The program found its own output unwritable and ended at once: what the
         // file holds is cut short wherever the device was full.
         row.ending = Ending::notWritten;
         row.code = status;
-        row.cause = *job.outputError;
-    } else if (status != 0 || !out.complete) {
+        row.cause = *f.marks.outputError;
+    } else if (status != 0 || !f.out.complete) {
         row.ending = Ending::failed;
         row.code = status;
-    } else if (out.optimal) {
+    } else if (f.out.optimal) {
         row.ending = Ending::bound;
-    } else if (!job.interrupted) {
+    } else if (!f.marks.interrupted) {
         row.ending = Ending::budget;
-    } else if (stop == StopReason::timeLimit) {
+    } else if (f.stop == StopReason::timeLimit) {
         row.ending = Ending::timeLimit;
-    } else if (stop == StopReason::bound) {
+    } else if (f.stop == StopReason::bound) {
         row.ending = Ending::stopped;
     } else {
         row.ending = Ending::interrupted;
+        row.code = f.stop == StopReason::signal ? f.stopSignal : 0;
+    }
+}
+
+}  // namespace
+
+SearchRow classifySearch(std::uint32_t seed, const JobFacts& f) {
+    SearchRow row;
+    row.seed = seed;
+    // GNU parallel makes a job's output file as it starts the job, before the job
+    // can write its mark; a job it started on a full device has neither, but its
+    // record.
+    if (!f.log && !f.marks.started && !f.outputMade && f.marks.forged.empty()) return row;
+    row.host = hostOf(f);
+    row.sweeps = f.out.sweeps;
+    row.qStar = f.out.qStar;
+    row.bestQ = f.out.reportQ ? f.out.reportQ : f.out.lastBestQ;
+    row.reached = f.reached;
+    row.hasReport = f.out.complete;
+    if (f.log) row.seconds = f.log->seconds;
+    if (!f.marks.forged.empty()) {
+        row.ending = Ending::forged;
+        row.cause = f.marks.forged;
+    } else if (!f.log) {
+        // Ended with no record of GNU parallel's: killed with it.
+        row.ending = Ending::killed;
+    } else {
+        classifyEnded(f, row);
     }
     if (searchFailed(row.ending)) row.hasReport = false;
     return row;
 }
 
 bool searchFailed(Ending ending) {
-    return ending == Ending::failed || ending == Ending::notWritten || ending == Ending::killed;
+    return ending == Ending::failed || ending == Ending::forged || ending == Ending::notWritten ||
+           ending == Ending::killed;
 }
 
 std::string endingText(const SearchRow& row) {
@@ -70,8 +99,13 @@ std::string endingText(const SearchRow& row) {
             return "time limit";
         case Ending::stopped:
             return "stopped, another met the bound";
-        case Ending::interrupted:
-            return "interrupted";
+        case Ending::interrupted: {
+            const char* abbrev = row.code > 0 ? sigabbrev_np(row.code) : nullptr;
+            if (row.code == 0 || row.code == SIGINT || !abbrev) return "interrupted";
+            return "interrupted by SIG" + std::string(abbrev);
+        }
+        case Ending::forged:
+            return "failed, marks not its job's";
         case Ending::failed:
             return "failed, status " + std::to_string(row.code);
         case Ending::notWritten:
@@ -96,6 +130,14 @@ SearchRow unreachableRow(const std::string& login) {
     return row;
 }
 
+bool betterSearch(std::int32_t lBestQ, std::optional<std::int32_t> lReached, std::uint32_t lSeed,
+                  std::int32_t rBestQ, std::optional<std::int32_t> rReached, std::uint32_t rSeed) {
+    if (lBestQ != rBestQ) return lBestQ < rBestQ;
+    // A sweep not known counts as later than any known one.
+    if (lReached != rReached) return lReached && (!rReached || *lReached < *rReached);
+    return lSeed < rSeed;
+}
+
 std::vector<SearchRow> rankRows(std::vector<SearchRow> rows) {
     std::stable_sort(rows.begin(), rows.end(), [](const SearchRow& l, const SearchRow& r) {
         const bool lRanked = l.hasReport && l.bestQ;
@@ -104,10 +146,7 @@ std::vector<SearchRow> rankRows(std::vector<SearchRow> rows) {
         const bool lLogin = l.ending == Ending::unreachable;
         const bool rLogin = r.ending == Ending::unreachable;
         if (lLogin != rLogin) return rLogin;
-        if (lRanked) {
-            if (*l.bestQ != *r.bestQ) return *l.bestQ < *r.bestQ;
-            if (l.sweeps != r.sweeps) return l.sweeps < r.sweeps;
-        }
+        if (lRanked) return betterSearch(*l.bestQ, l.reached, l.seed, *r.bestQ, r.reached, r.seed);
         return l.seed < r.seed;
     });
     return rows;
@@ -119,50 +158,54 @@ std::string optionalText(const std::optional<std::int32_t>& value) {
     return value ? std::to_string(*value) : "";
 }
 
-std::string secondsText(double seconds) {
+std::string secondsText(const std::optional<double>& seconds) {
+    if (!seconds) return "";
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f", seconds);
+    std::snprintf(text, sizeof text, "%.3f", *seconds);
     return text;
 }
 
 }  // namespace
 
 std::string summaryTsv(const std::vector<SearchRow>& ranked) {
-    std::string text = "seed\thost\tended\tsweeps\tbestQ\tQ*\tseconds\n";
+    std::string text = "seed\thost\tended\tsweeps\tbestQ\treached\tQ*\tseconds\n";
     for (const auto& row : ranked) {
-        // A login may hold a tab only by mistake; it would split the row.
+        // A login holds no tab (it is refused); a tab here would split the row.
         std::string host = row.host;
         std::replace(host.begin(), host.end(), '\t', ' ');
         if (row.ending == Ending::unreachable) {
-            text += "\t" + host + "\tunreachable\t\t\t\t\n";
+            text += "\t" + host + "\tunreachable\t\t\t\t\t\n";
             continue;
         }
-        const std::string ended = row.ending == Ending::notWritten && !row.cause.empty()
-                                      ? endingText(row) + ": " + row.cause
-                                      : endingText(row);
+        const bool withCause = (row.ending == Ending::notWritten || row.ending == Ending::forged) &&
+                               !row.cause.empty();
+        std::string ended = withCause ? endingText(row) + ": " + row.cause : endingText(row);
+        std::replace(ended.begin(), ended.end(), '\t', ' ');
         text += std::to_string(row.seed) + '\t' + host + '\t' + ended + '\t' +
                 std::to_string(row.sweeps) + '\t' + optionalText(row.bestQ) + '\t' +
-                optionalText(row.qStar) + '\t' +
-                (row.ending == Ending::notStarted ? "" : secondsText(row.seconds)) + '\n';
+                optionalText(row.reached) + '\t' + optionalText(row.qStar) + '\t' +
+                secondsText(row.seconds) + '\n';
     }
     return text;
 }
 
 std::string summaryTable(const std::vector<SearchRow>& ranked) {
+    // 10 + 14 + 30 + 10 + 6 + 10 + 5 + 8 characters and 7 blanks: 100 columns.
+    constexpr const char* kRow = "%10s %-14s %-30s %10s %6s %10s %5s %8s\n";
     std::string text;
     char line[256];
-    std::snprintf(line, sizeof line, "%10s  %-18s  %-30s  %10s  %6s  %6s  %8s\n", "seed", "host",
-                  "ended", "sweeps", "bestQ", "Q*", "seconds");
+    std::snprintf(line, sizeof line, kRow, "seed", "host", "ended", "sweeps", "bestQ", "reached",
+                  "Q*", "seconds");
     text += line;
     for (const auto& row : ranked) {
-        std::string host = row.host.size() > 18 ? row.host.substr(0, 15) + "..." : row.host;
+        const std::string host = row.host.size() > 14 ? row.host.substr(0, 11) + "..." : row.host;
         if (row.ending == Ending::unreachable) {
-            std::snprintf(line, sizeof line, "%10s  %-18s  unreachable\n", "", host.c_str());
+            std::snprintf(line, sizeof line, "%10s %-14s unreachable\n", "", host.c_str());
         } else {
-            std::snprintf(line, sizeof line, "%10u  %-18s  %-30s  %10d  %6s  %6s  %8s\n", row.seed,
-                          host.c_str(), endingText(row).c_str(), row.sweeps,
-                          optionalText(row.bestQ).c_str(), optionalText(row.qStar).c_str(),
-                          row.ending == Ending::notStarted ? "" : secondsText(row.seconds).c_str());
+            std::snprintf(line, sizeof line, kRow, std::to_string(row.seed).c_str(), host.c_str(),
+                          endingText(row).c_str(), std::to_string(row.sweeps).c_str(),
+                          optionalText(row.bestQ).c_str(), optionalText(row.reached).c_str(),
+                          optionalText(row.qStar).c_str(), secondsText(row.seconds).c_str());
         }
         text += line;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "veldrim-runs/job_record.hpp"
 #include "veldrim-runs/search_output.hpp"
 
 namespace veldrim::runs {
@@ -15,52 +16,69 @@ enum class Ending {
     budget,       // it ran its NITER sweeps
     timeLimit,    // the time limit stopped it, and it reported
     stopped,      // stopped after another search met the bound, and it reported
-    interrupted,  // Ctrl-C stopped it, and it reported
+    interrupted,  // a signal to the batch (Ctrl-C, SIGTERM, ...) stopped it, and it reported
     failed,       // it ended with a status other than 0, or without its report
+    forged,       // its standard error holds a mark that its job did not write
     notWritten,   // its output could not be written whole (a full disk), and it ended so
     killed,       // a signal ended it
     notStarted,   // the batch ended before its turn came
-    unreachable,  // not a search: a login that could not be reached, whose searches ran elsewhere
+    unreachable,  // not a search: a login that could not be reached
 };
 
 // Why the batch stopped a search, if it did: it tells what an interrupted search
 // was interrupted for.
-enum class StopReason { none, timeLimit, bound, ctrlC };
+enum class StopReason { none, timeLimit, bound, signal };
+
+// Everything known of one search when the batch has ended.
+struct JobFacts {
+    JobMarks marks;                       // what its job wrote on its standard error
+    std::optional<JobLogEntry> log;       // GNU parallel's record of its job, if it ended so
+    bool outputMade = false;              // GNU parallel made its output file: it started it
+    SearchOutput out;                     // what its output tells
+    std::optional<std::int32_t> reached;  // the sweep that reached its bestQ
+    StopReason stop = StopReason::none;   // the stop the batch sent it
+    int stopSignal = 0;                   // for StopReason::signal, the signal the batch got
+};
 
 // One row of the summary.
 struct SearchRow {
     std::uint32_t seed = 0;
     std::string host;  // "local" for this machine, else the login
     Ending ending = Ending::notStarted;
-    int code = 0;       // the status for failed, the signal for killed
-    std::string cause;  // why the output was not written, for notWritten ("" when unknown)
+    int code = 0;       // the status for failed, the signal for killed and interrupted
+    std::string cause;  // why the output was not written, for notWritten ("" when unknown);
+                        // what was forged, for forged
     std::int32_t sweeps = 0;
-    std::optional<std::int32_t> bestQ;  // the report's Q, else the last progress line's
+    std::optional<std::int32_t> bestQ;    // the report's Q, else the last progress line's
+    std::optional<std::int32_t> reached;  // the sweep at which bestQ was last lowered
     std::optional<std::int32_t> qStar;
-    double seconds = 0;
-    bool hasReport = false;  // its output is whole: it may be the best
+    std::optional<double> seconds;  // how long its job ran, by GNU parallel's clock
+    bool hasReport = false;         // its output is whole: it may be the best
 };
 
-// The row of the search with the given seed, from its job record, its output and
-// the stop the batch sent it.
-SearchRow classifySearch(std::uint32_t seed, const JobRecord& job, const SearchOutput& out,
-                         StopReason stop);
+// The row of the search with the given seed.
+SearchRow classifySearch(std::uint32_t seed, const JobFacts& facts);
 
 // True for the endings that make the batch's exit status 1: a search that ended
-// with a status of its own, without its report, without its output written, or by
-// a signal.
+// with a status of its own, without its report, without its output written, with
+// marks not its job's, or by a signal.
 bool searchFailed(Ending ending);
 
 // "bound", "time limit", "status 3", "signal SIGSEGV" and so on: the summary's words.
 // The table shows them as they are; summary.tsv adds the cause of an output not
-// written ("output not written: No space left on device").
+// written ("output not written: No space left on device") and what was forged.
 std::string endingText(const SearchRow& row);
 
 // The row that names a login that could not be reached.
 SearchRow unreachableRow(const std::string& login);
 
-// The rows best first: searches with their report by the lowest bestQ, then the
-// fewest sweeps, then the lowest seed; then the others by seed.
+// True when l is the better search of two with their reports: the lower bestQ,
+// then the fewer sweeps to reach it, then the lower seed.
+bool betterSearch(std::int32_t lBestQ, std::optional<std::int32_t> lReached, std::uint32_t lSeed,
+                  std::int32_t rBestQ, std::optional<std::int32_t> rReached, std::uint32_t rSeed);
+
+// The rows best first: searches with their report by betterSearch; then the
+// others by seed; then the logins that could not be reached.
 std::vector<SearchRow> rankRows(std::vector<SearchRow> rows);
 
 // summary.tsv: a header line, then one tab-separated row per search.
