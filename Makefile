@@ -45,7 +45,7 @@ build:
 # Ctrl-C and Ctrl-\ do are the program's, with no line of make's own. GNU make
 # cannot do that alone (it reports a recipe that fails or is interrupted, exits
 # with 2, and ends at the first Ctrl-C while the program goes on); for make run it
-# loads make/exit_status.c, built with the C compiler, which says how. The shell
+# loads tools/exit_status.c, built with the C compiler, which says how. The shell
 # of the recipe takes Ctrl-C and Ctrl-\ as they pass, and keeps the program's $$?
 # for the last step. Without that file (no C compiler yet, another make), the
 # status is passed on as make does.
@@ -53,7 +53,7 @@ RUN_STATUS = $(BUILD)/run.status
 MAKE_EXIT = $(BUILD)/make-exit/exit_status.so
 ifeq ($(MAKECMDGOALS),run)
 -load $(MAKE_EXIT)
-$(MAKE_EXIT): make/exit_status.c
+$(MAKE_EXIT): tools/exit_status.c
 	@mkdir -p $(@D)
 	@cc -shared -fPIC -O1 -o $@ $< 2>/dev/null || true
 endif
@@ -64,24 +64,33 @@ run-program: build
 run: run-program
 	@$(if $(filter $(MAKE_EXIT),$(.LOADED)),$(veldrim-exit $(file <$(RUN_STATUS))),exit $(file <$(RUN_STATUS)))
 
+# A suite's tests run by ctest in the given build directory, then every test
+# that ctest skipped named with what it needs (tools/skipped_tests.cmake, from
+# ctest's JUnit report, which ctest writes from 3.21 on); ctest's status is kept.
+CTEST_REPORT = $$(ctest --help | grep -q -- --output-junit && echo --output-junit tests.xml)
+define ctest_suite
+rm -f $(1)/tests.xml; ctest --test-dir $(1) --output-on-failure -j $(JOBS) $(CTEST_REPORT); \
+  status=$$?; cmake -DREPORT=$(1)/tests.xml -P tools/skipped_tests.cmake; exit $$status
+endef
+
 test:
 	@bash .ci/install-deps base tests python
 	$(CONFIGURE) -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX_COMPILER)
 	cmake --build $(BUILD)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(call ctest_suite,$(BUILD))
 
 # The same suite built with GCC, and with clang (Release), whichever make test takes.
 test-gcc:
 	@bash .ci/install-deps base tests python
 	$(CONFIGURE) -B build-gcc -DCMAKE_CXX_COMPILER=g++
 	cmake --build build-gcc
-	ctest --test-dir build-gcc --output-on-failure -j $(JOBS)
+	$(call ctest_suite,build-gcc)
 
 test-clang:
 	@bash .ci/install-deps base tests check python
 	$(CONFIGURE) -B build-clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-clang
-	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
+	$(call ctest_suite,build-clang)
 
 # 64-bit ARM Linux: a cross build whose tests run under qemu-user. The ctest
 # time limits are scaled for the emulator (VELDRIM_EMULATOR_TIMEOUT_SCALE).
@@ -89,7 +98,7 @@ test-aarch64:
 	@bash .ci/install-deps base aarch64
 	$(CONFIGURE) -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 	cmake --build build-aarch64
-	ctest --test-dir build-aarch64 --output-on-failure -j $(JOBS)
+	$(call ctest_suite,build-aarch64)
 
 # 64-bit Windows: a MinGW-w64 cross build whose tests run under wine, in a wine
 # prefix of its own inside the build directory. Listing each test program's
@@ -109,8 +118,10 @@ test-windows:
 	$(CONFIGURE) -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
 	$(WINE_ENV) bash .ci/wine-prefix start
 	$(WINE_ENV) cmake --build build-windows
-	$(WINE_ENV) ctest --test-dir build-windows --output-on-failure -j $(JOBS); \
-	  status=$$?; $(WINE_ENV) bash .ci/wine-prefix stop; exit $$status
+	rm -f build-windows/tests.xml; \
+	  $(WINE_ENV) ctest --test-dir build-windows --output-on-failure -j $(JOBS) $(CTEST_REPORT); \
+	  status=$$?; $(WINE_ENV) bash .ci/wine-prefix stop; \
+	  cmake -DREPORT=build-windows/tests.xml -P tools/skipped_tests.cmake; exit $$status
 
 # Every tracked C++ file as clang-format would leave it.
 format-check:
@@ -181,7 +192,7 @@ check:
 	@bash .ci/install-deps base tests check
 	$(SANITIZE_CONFIGURE)
 	cmake --build $(SANITIZE_BUILD)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	$(call ctest_suite,$(SANITIZE_BUILD))
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_C_COMPILER=clang -DVELDRIM_TSAN=ON -DVELDRIM_WERROR=$(WERROR) -DBUILD_TESTING=ON
 	cmake --build $(TSAN_BUILD) --target veldrim_library_many_tests
@@ -244,11 +255,18 @@ install: build
 # -G ZIP) of the Windows executables and the README, from the MinGW-w64 build
 # (cmake/packaging.cmake). .ci/check-package installs the .deb into a scratch
 # root and runs what it installed.
+# The Debian package is built with Debian's usual hardening flags, as
+# dpkg-buildflags gives them (the stack protector, the C library's checked
+# calls, read-only relocations); CMake's Release flags follow them, so that the
+# search is still optimised at -O3 (their cost in time: doc/performance.md).
 .PHONY: package
 package:
 	@bash .ci/install-deps base package
 	cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) -DVELDRIM_WERROR=$(WERROR)
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) -DVELDRIM_WERROR=$(WERROR) \
+	  "-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)" \
+	  "-DCMAKE_SHARED_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build build-package
 	cd build-package && cpack -G DEB
 	cmake -S . -B build-package-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
@@ -366,7 +384,7 @@ niter-table: build
 	@bash bench/niter_table.sh $(BUILD)/veldrim
 
 # A picture of a search: make plot RUN=file-with-a-run's-output [PNG=picture.png]
-# draws Q and bestQ per sweep with the line of Q* (doc/plot_search.sh).
+# draws Q and bestQ per sweep with the line of Q* (tools/plot_search.sh).
 plot:
 	@bash .ci/install-deps plot
-	@bash doc/plot_search.sh "$(RUN)" $(PNG)
+	@bash tools/plot_search.sh "$(RUN)" $(PNG)

@@ -99,10 +99,10 @@ int main(int argc, char** argv) {
             const auto started = std::chrono::steady_clock::now();
             for (std::int32_t m = 0; m < moveLog.count; ++m) {
                 const MoveLog::Move& move = moveLog.moves[m];
-#define VELDRIM_REPLAY_MOVE(name, bytes, features, attribute)                             \
-    if (path->path == SweepPath::name) {                                                  \
-        moveInSweepTables(WithVectors<bytes>{}, *tables, v, b, move.i1, move.i2, move.j1, \
-                          move.j2);                                                       \
+#define VELDRIM_REPLAY_MOVE(name, bytes, features, attribute)                                  \
+    if (path->path == SweepPath::name) {                                                       \
+        moveInSweepTables(OnPath<SweepPath::name>{}, *tables, v, b, move.i1, move.i2, move.j1, \
+                          move.j2);                                                            \
     }
                 VELDRIM_BUILT_SWEEP_PATHS(VELDRIM_REPLAY_MOVE)
 #undef VELDRIM_REPLAY_MOVE

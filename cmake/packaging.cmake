@@ -19,8 +19,9 @@ set(VELDRIM_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 # (the library names its own two, libveldrim/CMakeLists.txt).
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME programs)
 
-# The manual pages go into the Debian package compressed, as Debian keeps them;
-# on Windows the .zip holds only the executables and the README.
+# The manual pages and the changelog go into the Debian package compressed, as
+# Debian keeps them; on Windows the .zip holds the executables, the README and
+# LICENSE.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_staging.cmake)
 
 # Three Debian packages, as Debian splits a program with a library: veldrim (the
@@ -66,7 +67,7 @@ endmacro()
 macro(veldrim_package)
   set(CPACK_PACKAGE_NAME veldrim)
   set(CPACK_PACKAGE_VENDOR "veldrim")
-  set(CPACK_PACKAGE_CONTACT "veldrim developers <veldrim@example.org>")
+  set(CPACK_PACKAGE_CONTACT "${VELDRIM_CONTACT}")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "generate near-balanced 0/1 incidence matrices")
   set(CPACK_PACKAGE_DESCRIPTION
       "veldrim builds 0/1 matrices of v rows, b columns and u ones in which every\n"
@@ -86,7 +87,7 @@ macro(veldrim_package)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION science)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/veldrim")
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VELDRIM_HOMEPAGE}")
     find_program(VELDRIM_DPKG_SHLIBDEPS dpkg-shlibdeps)
     if(VELDRIM_DPKG_SHLIBDEPS)
       set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include <cstring>
 #else
 #include <signal.h>
 #include <sys/stat.h>
@@ -45,7 +47,9 @@ int keyTerminal = -1;
 termios modesBefore{};
 termios modesForTheKey{};
 // Nonzero while the key is awaited in modesForTheKey: a program stopped and
-// continued then takes them again, and not once the read is over.
+// continued then takes them again, and not once the read is over. Cleared before
+// the modes are put back for good, by the read's end and by a signal that ends
+// the program, so that a stop taken after that never sets the key's modes again.
 volatile sig_atomic_t awaitingTheKey = 0;
 
 // The signals that end or stop a program from its terminal or from outside while
@@ -55,12 +59,23 @@ constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 struct sigaction previousActions[kSignalCount];
 bool handled[kSignalCount];
 
+// All of kSignals, which the handler and the read's end take one at a time.
+sigset_t signalsOfTheKey() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kSignals) sigaddset(&set, signal);
+    return set;
+}
+
 void onSignalDuringTheKey(int signal);
 
 struct sigaction ourAction() {
     struct sigaction action {};
     action.sa_handler = onSignalDuringTheKey;
-    sigemptyset(&action.sa_mask);
+    // No other of these signals runs its handler inside this one: a stop taken
+    // between an ending signal's restore and its end would otherwise find the key
+    // still awaited, set the key's modes again and leave them to the shell.
+    action.sa_mask = signalsOfTheKey();
     // The read goes on after a stop and continue; a signal that ends the program
     // never returns to it.
     action.sa_flags = SA_RESTART;
@@ -69,15 +84,20 @@ struct sigaction ourAction() {
 
 // Puts the terminal's modes back and lets the signal do what it did before.
 // A signal that ends the program is raised again with its old disposition; it is
-// blocked while this handler runs and is taken as soon as the handler returns.
-// A stop (Ctrl-Z) is taken here, inside the handler, with the signal unblocked;
-// when the program is continued, the key's modes and this handler are set again
-// and the read goes on. Only calls that a signal handler may make are made here.
+// blocked while this handler runs and is taken as soon as the handler returns,
+// and a stop that came meanwhile finds the key no longer awaited. A stop (Ctrl-Z)
+// is taken here, inside the handler, with that signal alone unblocked; when the
+// program is continued, the key's modes and this handler are set again and the
+// read goes on. Only calls that a signal handler may make are made here.
 void onSignalDuringTheKey(int signal) {
     const int saved = errno;
-    tcsetattr(keyTerminal, TCSANOW, &modesBefore);
     int at = 0;
     while (at < kSignalCount && kSignals[at] != signal) ++at;
+    // A signal whose default ends the program: the key is no longer awaited.
+    if (signal != SIGTSTP && at < kSignalCount && previousActions[at].sa_handler == SIG_DFL) {
+        awaitingTheKey = 0;
+    }
+    tcsetattr(keyTerminal, TCSANOW, &modesBefore);
     if (at == kSignalCount) return;
     sigaction(signal, &previousActions[at], nullptr);
     if (signal == SIGTSTP) {
@@ -124,11 +144,50 @@ int readAnyKey(std::FILE* in) {
     return key;
 }
 
+// The identity of what a handle leads to, as a device and an inode are on POSIX:
+// the volume's serial number and the file's identifier. Asked first as the
+// identifier of 128 bits (Windows 8 on, and wine, which gives it also for a pipe
+// and for the standard handles that it makes from a parent's descriptors, where
+// the older call fails), then as the file index. False when neither is known.
+namespace {
+bool identityOf(HANDLE handle, FILE_ID_INFO& identity) {
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &identity, sizeof identity) != 0) {
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION file{};
+    if (GetFileInformationByHandle(handle, &file) == 0) return false;
+    identity = FILE_ID_INFO{};
+    identity.VolumeSerialNumber = file.dwVolumeSerialNumber;
+    const DWORD index[2] = {file.nFileIndexLow, file.nFileIndexHigh};
+    std::memcpy(identity.FileId.Identifier, index, sizeof index);
+    return true;
+}
+}  // namespace
+
+// As on POSIX, the two streams' identities: a console and anything else are
+// two places, and so are two handles of different kinds (a file, a pipe,
+// another device); two handles of one kind are one place exactly when their
+// identities agree, and may be one where neither identity is known.
 bool mayShareALine(std::FILE* out, std::FILE* err) {
     const int outFd = _fileno(out);
     const int errFd = _fileno(err);
     if (outFd < 0 || errFd < 0) return true;
-    return isConsole(outFd) == isConsole(errFd);
+    const bool outConsole = isConsole(outFd);
+    const bool errConsole = isConsole(errFd);
+    if (outConsole || errConsole) return outConsole == errConsole;
+    const auto outHandle = reinterpret_cast<HANDLE>(_get_osfhandle(outFd));
+    const auto errHandle = reinterpret_cast<HANDLE>(_get_osfhandle(errFd));
+    if (outHandle == INVALID_HANDLE_VALUE || errHandle == INVALID_HANDLE_VALUE) return true;
+    const DWORD outType = GetFileType(outHandle);
+    const DWORD errType = GetFileType(errHandle);
+    if (outType == FILE_TYPE_UNKNOWN || errType == FILE_TYPE_UNKNOWN) return true;
+    if (outType != errType) return false;
+    FILE_ID_INFO outFile{};
+    FILE_ID_INFO errFile{};
+    if (!identityOf(outHandle, outFile) || !identityOf(errHandle, errFile)) return true;
+    return outFile.VolumeSerialNumber == errFile.VolumeSerialNumber &&
+           std::memcmp(outFile.FileId.Identifier, errFile.FileId.Identifier,
+                       sizeof outFile.FileId.Identifier) == 0;
 }
 
 #else
@@ -158,8 +217,15 @@ int readAnyKey(std::FILE* in) {
     if (tcsetattr(fd, TCSANOW, &modesForTheKey) == 0) {
         key = std::getc(in);
         const int cause = errno;
+        // The flag and the modes change together, with the signals held until
+        // both have: a handler then finds the modes put back and the key no
+        // longer awaited.
+        const sigset_t held = signalsOfTheKey();
+        sigset_t before;
+        sigprocmask(SIG_BLOCK, &held, &before);
         awaitingTheKey = 0;
         tcsetattr(fd, TCSANOW, &modesBefore);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
         errno = cause;
     } else {
         awaitingTheKey = 0;

@@ -24,9 +24,10 @@ int readAnyKey(std::FILE* in);
 
 // Whether text written to out and to err may stand on one line of one screen or
 // file: false only when both have descriptors and it is known that they go to
-// different places (on POSIX, different files; on Windows, exactly one of the two
-// is a console). A message on err that follows a prompt on out starts with a line
-// end only when this is true.
+// different places (on POSIX, different files, pipes or devices; on Windows,
+// exactly one of the two is a console, the two are of different kinds, or they
+// are two different files on disk). A message on err that follows a prompt on
+// out starts with a line end only when this is true.
 bool mayShareALine(std::FILE* out, std::FILE* err);
 
 }  // namespace veldrim

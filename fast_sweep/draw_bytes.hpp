@@ -63,7 +63,8 @@
 //        <= 2^15 2^l = 2^L, so r + x e / 2^L < r + 1 <= n and the floor is q.
 //        m <= 2^16 (m = 2^15 for n = 2^l; otherwise n > 2^(l-1), so 2^L / n <
 //        2^16), so x m < 2^31: the product fits a 32-bit lane, and the
-//        position is x - q n (LaneModulo; the test sweeps every x and n).
+//        position is x - q n (ModuloMagic; the test sweeps every x and n).
+//        A single draw takes its position by the same m and L (drawPosition).
 //    (F) The first followed item drawn. The positions of a batch depend on
 //        the generator and the list's length alone, not on which items were
 //        drawn, so all K are known before any is resolved. They are then
@@ -80,27 +81,42 @@
 
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 
 #include "fast_sweep/lanes.hpp"
+#include "fast_sweep/sweep_paths.hpp"
 #include "search/random_draws.hpp"
 
 namespace veldrim {
 
-// x mod n for 0 <= x < 2^15 and 1 <= n <= 128 without a division: with
-// m = floor((2^32 - 1) / n) + 1, floor(x * m / 2^32) is floor(x / n), because the
-// rounding error stays below 2^-17 while a fraction x/n lies at least 1/n below the
-// next whole number.
-struct ModuloTable {
-    std::uint64_t magic[129];
-    constexpr ModuloTable() : magic{} {
-        for (std::uint64_t n = 1; n <= 128; ++n) magic[n] = 0xFFFFFFFFull / n + 1;
+// m, L and n of (M) for every n from 1 to 128, at index 128 - n, so that the
+// lanes of the lengths count, count - 1, ... of a batch are read from index
+// 128 - count on; and for a single draw the same m shifted up to 32 - L bits,
+// m 2^(32 - L), at index n: floor(x m 2^(32 - L) / 2^32) is floor(x m / 2^L), the
+// quotient of (M), with a shift that does not depend on n (x m 2^(32 - L) <
+// 2^15 2^16 2^17 = 2^48 fits 64 bits).
+struct ModuloMagic {
+    std::uint64_t scaled[129];
+    std::uint32_t magic[128];
+    std::uint32_t shift[128];
+    std::uint32_t length[128];
+    constexpr ModuloMagic() : scaled{}, magic{}, shift{}, length{} {
+        for (std::uint32_t n = 1; n <= 128; ++n) {
+            std::uint32_t l = 0;
+            while ((1u << l) < n) ++l;
+            const std::uint32_t L = 15 + l;
+            magic[128 - n] = ((1u << L) + n - 1) / n;
+            shift[128 - n] = L;
+            length[128 - n] = n;
+            scaled[n] = std::uint64_t{magic[128 - n]} << (32 - L);
+        }
     }
 };
-inline constexpr ModuloTable kModulo{};
+inline constexpr ModuloMagic kModuloMagic{};
 
-inline std::int32_t moduloSmall(std::uint32_t x, std::int32_t n) {
-    const auto q = static_cast<std::uint32_t>((x * kModulo.magic[n]) >> 32);
+// x mod n for 0 <= x < 2^15 and 1 <= n <= 128 without a division, by (M), as a
+// single draw takes it.
+constexpr std::int32_t moduloByMagic(std::uint32_t x, std::int32_t n) {
+    const auto q = static_cast<std::uint32_t>((x * kModuloMagic.scaled[n]) >> 32);
     return static_cast<std::int32_t>(x - q * static_cast<std::uint32_t>(n));
 }
 
@@ -109,31 +125,39 @@ inline std::int32_t moduloSmall(std::uint32_t x, std::int32_t n) {
 inline std::int32_t drawPosition(std::uint32_t& state, std::int32_t count) {
     assert(count >= 1 && count <= 128);
     state = stepRandom(state);
-    return moduloSmall((state >> 16) & 0x7FFFu, count);
+    return moduloByMagic((state >> 16) & 0x7FFFu, count);
 }
+
+// The room behind a draw list's items: a draw moves the items behind its
+// position a vector at a time, and the last vector moved reads and writes up to
+// one vector's bytes past the last item.
+inline constexpr std::int32_t kDrawSpareBytes = 32;
+static_assert(kWidestVectorBytes <= kDrawSpareBytes,
+              "a draw list's spare room takes a whole vector of the widest path");
 
 // A draw list of the indices 0 .. n-1 (n <= 128) held as it is, one byte an
 // item in increasing order, so that a draw reads the item at its position and
 // closes the gap by moving the items behind it one place forward, a vector at
 // a time (from position r to the end: about (count - r) / W vectors, one or two
-// for rows and columns). Room behind the items takes a whole vector's reads.
+// for rows and columns).
 struct DrawBytes {
-    std::uint8_t item[128 + 32];
+    std::uint8_t item[128 + kDrawSpareBytes];
     std::int32_t count;
 };
 
-// 0, 1, 2, ... 159: what a fill copies.
+// 0, 1, 2, ... 127: what a fill copies (the spare room behind is left as it is:
+// its bytes are only ever moved, never taken).
 struct ByteIdentity {
-    std::uint8_t item[160];
+    std::uint8_t item[128];
     constexpr ByteIdentity() : item{} {
-        for (std::int32_t k = 0; k < 160; ++k) item[k] = static_cast<std::uint8_t>(k);
+        for (std::int32_t k = 0; k < 128; ++k) item[k] = static_cast<std::uint8_t>(k);
     }
 };
 inline constexpr ByteIdentity kByteIdentity{};
 
 // Fills the list with 0 .. n-1, as fillList does.
 VELDRIM_INLINE void fillBytes(DrawBytes& list, std::int32_t n) {
-    std::memcpy(list.item, kByteIdentity.item, 128);
+    __builtin_memcpy(list.item, kByteIdentity.item, sizeof kByteIdentity.item);
     list.count = n;
 }
 
@@ -147,8 +171,8 @@ VELDRIM_INLINE std::int32_t drawFromBytes(DrawBytes& list, std::uint32_t& state)
     --list.count;
     for (std::int32_t p = r; p < list.count; p += W) {
         std::uint8_t moved[W];
-        std::memcpy(moved, &list.item[p + 1], W);
-        std::memcpy(&list.item[p], moved, W);
+        __builtin_memcpy(moved, &list.item[p + 1], W);
+        __builtin_memcpy(&list.item[p], moved, W);
     }
     return taken;
 }
@@ -210,18 +234,24 @@ VELDRIM_INLINE Words<W> splatWords(std::uint32_t x) {
     return splatVector<std::uint32_t, W>(x);
 }
 
+// The most draws of a batch: one per 32-bit lane of the widest vectors, 8 of
+// 32 bytes.
+inline constexpr std::int32_t kMostBatchDraws = 8;
+static_assert(kBatchDraws<kWidestVectorBytes> <= kMostBatchDraws,
+              "a batch's steps hold a map for every 32-bit lane of the widest path");
+
 // The maps g_0 .. g_7 of (K): lane k is the generator after draw k of a batch,
 // from the state before it.
 struct BatchSteps {
-    std::uint32_t multiplier[8];
-    std::uint32_t increment[8];
+    std::uint32_t multiplier[kMostBatchDraws];
+    std::uint32_t increment[kMostBatchDraws];
 };
 
 // g_0 = first, g_(k+1) = between after g_k.
 constexpr BatchSteps batchSteps(RandomJump first, RandomJump between) {
     BatchSteps steps{};
     RandomJump g = first;
-    for (std::int32_t k = 0; k < 8; ++k) {
+    for (std::int32_t k = 0; k < kMostBatchDraws; ++k) {
         steps.multiplier[k] = g.multiplier;
         steps.increment[k] = g.increment;
         g = {between.multiplier * g.multiplier,
@@ -241,33 +271,6 @@ VELDRIM_INLINE std::uint32_t batchState(const BatchSteps& steps, std::int32_t k,
     return state * steps.multiplier[k] + steps.increment[k];
 }
 
-// m, L and n of (M) for every n from 1 to 128, at index 128 - n, so that the
-// lanes of the lengths count, count - 1, ... of a batch are read from index
-// 128 - count on.
-struct LaneModulo {
-    std::uint32_t magic[128];
-    std::uint32_t shift[128];
-    std::uint32_t length[128];
-    constexpr LaneModulo() : magic{}, shift{}, length{} {
-        for (std::uint32_t n = 1; n <= 128; ++n) {
-            std::uint32_t l = 0;
-            while ((1u << l) < n) ++l;
-            const std::uint32_t L = 15 + l;
-            magic[128 - n] = ((1u << L) + n - 1) / n;
-            shift[128 - n] = L;
-            length[128 - n] = n;
-        }
-    }
-};
-inline constexpr LaneModulo kLaneModulo{};
-
-// x mod n by (M), one lane's worth: what each lane of batchPositions computes.
-constexpr std::int32_t moduloByMagic(std::uint32_t x, std::int32_t n) {
-    const std::int32_t at = 128 - n;
-    const std::uint32_t q = (x * kLaneModulo.magic[at]) >> kLaneModulo.shift[at];
-    return static_cast<std::int32_t>(x - q * static_cast<std::uint32_t>(n));
-}
-
 // The positions of the K draws of a batch from a list of `count` items
 // (K <= count <= 128), from the state before it (K, M), into `position`.
 template <int W>
@@ -279,9 +282,9 @@ VELDRIM_INLINE void batchPositions(const BatchSteps& steps, std::uint32_t state,
     const Words<W> x = (s >> 16) & 0x7FFFu;
     const std::int32_t at = 128 - count;
     const Words<W> q =
-        (x * loadWords<W>(&kLaneModulo.magic[at])) >> loadWords<W>(&kLaneModulo.shift[at]);
-    const Words<W> r = x - q * loadWords<W>(&kLaneModulo.length[at]);
-    std::memcpy(position, &r, sizeof r);
+        (x * loadWords<W>(&kModuloMagic.magic[at])) >> loadWords<W>(&kModuloMagic.shift[at]);
+    const Words<W> r = x - q * loadWords<W>(&kModuloMagic.length[at]);
+    __builtin_memcpy(position, &r, sizeof r);
 }
 
 // The followed items as the draws of (F) test and move them: one item by a

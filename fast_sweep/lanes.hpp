@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -27,9 +26,21 @@
 
 #define VELDRIM_INLINE inline __attribute__((always_inline))
 
-// Unrolls the loop that follows eight times under GCC, which at -O2 unrolls no
-// loop and spends a compare and a branch on each short step; clang unrolls such
-// loops itself, and better than by this hint (doc/performance.md).
+// The fast sweep moves bytes between memory and its vectors, and within a draw
+// list, with the compilers' own copy, __builtin_memcpy, not std::memcpy: every
+// such copy has a size fixed when compiling, between places its caller has
+// sized (a table row, a list with its spare room, a vector), and the same
+// instructions come of either in an ordinary build. With _FORTIFY_SOURCE, which
+// the Debian package is built with, the C library makes memcpy a checked inline
+// function, and around it clang's table update ran 18 % more instructions and
+// the sweep 2 % more at full size (doc/performance.md, the package's flags).
+
+// Unrolls the loop that follows eight times under GCC. Even at -O3, the Release
+// build's level, GCC unrolls a loop only where it can remove it whole (a few
+// steps of a count known when compiling, within a size limit), which the loops
+// over a row's vectors and over a set's words exceed, and otherwise spends a
+// compare and a branch on each short step; clang unrolls such loops itself, and
+// better than by this hint (doc/performance.md).
 #if defined(__clang__)
 #define VELDRIM_UNROLL_FOR_GCC
 #else
@@ -70,17 +81,17 @@ using Lanes = typename VectorOf<std::int16_t, Bytes>::type;
 template <int Bytes>
 inline constexpr std::int32_t kLaneCount = Bytes / 2;
 
-// The vectors of the given width that cover b columns.
-template <int Bytes>
-constexpr std::int32_t vectorsFor(std::int32_t b) {
-    return (b + kLaneCount<Bytes> - 1) / kLaneCount<Bytes>;
+// The vectors of `bytes` bytes that cover b columns. (Written so, the
+// compilers fold a comparison of it with a constant into one of b.)
+constexpr std::int32_t vectorsFor(std::int32_t bytes, std::int32_t b) {
+    return (b + (bytes / 2 - 1)) / (bytes / 2);
 }
 
 // A vector of Bytes bytes of T read from memory at any alignment.
 template <typename T, int Bytes>
 VELDRIM_INLINE typename VectorOf<T, Bytes>::type loadVector(const T* p) {
     typename VectorOf<T, Bytes>::type x;
-    std::memcpy(&x, p, sizeof x);
+    __builtin_memcpy(&x, p, sizeof x);
     return x;
 }
 
@@ -99,7 +110,7 @@ VELDRIM_INLINE Lanes<Bytes> loadLanes(const std::int16_t* p) {
 
 template <int Bytes>
 VELDRIM_INLINE void storeLanes(std::int16_t* p, Lanes<Bytes> x) {
-    std::memcpy(p, &x, sizeof x);
+    __builtin_memcpy(p, &x, sizeof x);
 }
 
 // The value in every lane, written into an array and loaded: both compilers make
@@ -131,7 +142,7 @@ VELDRIM_INLINE void transposeEight(const std::int16_t* from, std::int16_t* to,
                                    std::int32_t stride) {
 #if defined(__x86_64__)
     __m128i r[8];
-    for (std::int32_t k = 0; k < 8; ++k) std::memcpy(&r[k], &from[k * stride], sizeof r[k]);
+    for (std::int32_t k = 0; k < 8; ++k) __builtin_memcpy(&r[k], &from[k * stride], sizeof r[k]);
     __m128i pairs[8];
     for (std::int32_t k = 0; k < 4; ++k) {
         pairs[2 * k] = _mm_unpacklo_epi16(r[2 * k], r[2 * k + 1]);
@@ -156,8 +167,8 @@ VELDRIM_INLINE void transposeEight(const std::int16_t* from, std::int16_t* to,
             const __m128i high = quads[4 * h + q + 2];
             const __m128i even = _mm_unpacklo_epi64(low, high);
             const __m128i odd = _mm_unpackhi_epi64(low, high);
-            std::memcpy(&to[column * stride], &even, sizeof even);
-            std::memcpy(&to[(column + 1) * stride], &odd, sizeof odd);
+            __builtin_memcpy(&to[column * stride], &even, sizeof even);
+            __builtin_memcpy(&to[(column + 1) * stride], &odd, sizeof odd);
         }
     }
 #else
@@ -172,15 +183,15 @@ VELDRIM_INLINE void transposeEight(const std::int16_t* from, std::int16_t* to,
 VELDRIM_INLINE bool anyLane(Lanes<16> x) {
 #if defined(__x86_64__)
     __m128i r;
-    std::memcpy(&r, &x, sizeof r);
+    __builtin_memcpy(&r, &x, sizeof r);
     return _mm_movemask_epi8(r) != 0;
 #elif defined(__aarch64__)
     uint16x8_t r;
-    std::memcpy(&r, &x, sizeof r);
+    __builtin_memcpy(&r, &x, sizeof r);
     return vmaxvq_u16(r) != 0;
 #else
     std::uint64_t w[2];
-    std::memcpy(w, &x, sizeof w);
+    __builtin_memcpy(w, &x, sizeof w);
     return (w[0] | w[1]) != 0;
 #endif
 }
@@ -190,14 +201,14 @@ VELDRIM_INLINE bool anyLane(Lanes<16> x) {
 VELDRIM_INLINE std::int32_t largestLane(Lanes<16> x) {
 #if defined(__x86_64__)
     __m128i r;
-    std::memcpy(&r, &x, sizeof r);
+    __builtin_memcpy(&r, &x, sizeof r);
     r = _mm_max_epi16(r, _mm_shuffle_epi32(r, 0x4E));
     r = _mm_max_epi16(r, _mm_shuffle_epi32(r, 0xB1));
     r = _mm_max_epi16(r, _mm_shufflelo_epi16(r, 0xB1));
     return static_cast<std::int16_t>(_mm_cvtsi128_si32(r));
 #elif defined(__aarch64__)
     int16x8_t r;
-    std::memcpy(&r, &x, sizeof r);
+    __builtin_memcpy(&r, &x, sizeof r);
     return vmaxvq_s16(r);
 #else
     std::int32_t m = x[0];
@@ -209,7 +220,7 @@ VELDRIM_INLINE std::int32_t largestLane(Lanes<16> x) {
 // The same over 32 bytes: the larger half, then its largest lane.
 VELDRIM_INLINE std::int32_t largestLane(Lanes<32> x) {
     Lanes<16> half[2];
-    std::memcpy(half, &x, sizeof half);
+    __builtin_memcpy(half, &x, sizeof half);
     return largestLane(maxLanes<16>(half[0], half[1]));
 }
 
@@ -219,11 +230,11 @@ VELDRIM_INLINE std::int32_t largestLane(Lanes<32> x) {
 VELDRIM_INLINE std::uint32_t laneBits(Lanes<16> x) {
 #if defined(__x86_64__)
     __m128i r;
-    std::memcpy(&r, &x, sizeof r);
+    __builtin_memcpy(&r, &x, sizeof r);
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(r, r))) & 0xFFu;
 #elif defined(__aarch64__)
     uint16x8_t r;
-    std::memcpy(&r, &x, sizeof r);
+    __builtin_memcpy(&r, &x, sizeof r);
     static const std::uint16_t kWeights[8] = {1, 2, 4, 8, 16, 32, 64, 128};
     return vaddvq_u16(vandq_u16(r, vld1q_u16(kWeights)));
 #else
@@ -243,11 +254,11 @@ VELDRIM_INLINE std::uint32_t laneBits(Lanes<16> x) {
 VELDRIM_INLINE std::uint32_t laneBits(Lanes<32> x) {
 #if defined(__x86_64__)
     __m128i half[2];
-    std::memcpy(half, &x, sizeof half);
+    __builtin_memcpy(half, &x, sizeof half);
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(half[0], half[1])));
 #else
     Lanes<16> half[2];
-    std::memcpy(half, &x, sizeof half);
+    __builtin_memcpy(half, &x, sizeof half);
     return laneBits(half[0]) | laneBits(half[1]) << 8;
 #endif
 }
@@ -258,7 +269,7 @@ VELDRIM_INLINE std::uint32_t laneBits(Lanes<32> x) {
 // 64-bit words, GCC sent the vector through memory.)
 VELDRIM_INLINE bool anyLane(Lanes<32> x) {
     Lanes<16> half[2];
-    std::memcpy(half, &x, sizeof half);
+    __builtin_memcpy(half, &x, sizeof half);
     return anyLane(half[0] | half[1]);
 }
 

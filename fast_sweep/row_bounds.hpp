@@ -5,15 +5,15 @@
 //
 // 8. Rows rejected by a bound, a vector of rows at a time. A row i2 of the block
 //    (i1, j1) holds an improving candidate when some lane of (T) passes:
-//    W(i2, j2) - A'(j2) > L(i2), with W the table cellWeight and L the row
-//    limit (L). Only lanes where M[i2][j2] = 1 can pass: at a zero W(i2, j2) <=
+//    cellWeight(i2, j2) - A'(j2) > L(i2), with L the row limit (L). Only lanes
+//    where M[i2][j2] = 1 can pass: at a zero cellWeight(i2, j2) <=
 //    kMaxWeightedSum - kZeroCellShift = -8984 and -A' <= 0, below the smallest
 //    limit -7602 (3). Split the columns into two classes by their number of
 //    ones (interchanges keep every column sum, so a column keeps its class; at
 //    full size the columns hold 37 or 38 ones, and R grows with the ones of its
 //    column, so the largest weights of the two classes lie about one
-//    concurrence apart). With U(c, i2) at least the largest W(i2, j) over the
-//    ones of row i2 in class c, and B(c) the largest -A'(j2) over the columns of
+//    concurrence apart). With U(c, i2) at least the largest cellWeight(i2, j)
+//    over the ones of row i2 in class c, and B(c) the largest -A'(j2) over the columns of
 //    class c, every lane at a one of class c holds at most U(c, i2) + B(c),
 //    since a largest sum never exceeds the sum of the largest terms. So
 //      max over c of (U(c, i2) + B(c)) <= L(i2)  =>  row i2 holds no move.  (B)
@@ -84,17 +84,22 @@ struct RowCheckCounts {
 extern RowCheckCounts rowCheckCounts;
 #endif
 
-// Whether rows are first judged by their bounds (8): only where a row's V
-// vectors of W bytes cover 64 lanes or more (b above 48 on the 32-byte path,
-// above 56 on the 16-byte one). With fewer, judging a row's bound costs about
-// as much as judging the row (see doc/performance.md for the measurements).
-template <int W, int V>
-inline constexpr bool kBounded = V* W >= 4 * 32;
+// The lanes a row's vectors must cover for its bound to pay. With fewer,
+// judging a row's bound costs about as much as judging the row (see
+// doc/performance.md for the measurements).
+inline constexpr std::int32_t kBoundedLanes = 64;
 
-// kBounded for the fewest vectors of `bytes` bytes that cover b columns.
+// Whether the rows of a shape of b columns are first judged by their bounds (8)
+// on a path of `bytes`-byte vectors: where the fewest vectors that cover b
+// columns cover kBoundedLanes lanes or more (b above 48 on the 32-byte path,
+// above 56 on the 16-byte one).
 constexpr bool boundedShape(std::int32_t bytes, std::int32_t b) {
-    return (b + bytes / 2 - 1) / (bytes / 2) * bytes >= 4 * 32;
+    return vectorsFor(bytes, b) * (bytes / 2) >= kBoundedLanes;
 }
+
+// The same for the code of V vectors of W bytes, which covers V W / 2 columns.
+template <int W, int V>
+inline constexpr bool kBounded = boundedShape(W, V* kLaneCount<W>);
 
 // Makes every rowBound tight (the largest weight of its row and class, as
 // SweepTables says) and clears rowBoundsLoose; in vectors of W bytes, for a
@@ -135,6 +140,12 @@ inline void tightenRowBounds(SweepTables& t, std::int32_t v, std::int32_t b) {
     tightenRowBoundsWith<16>(t, v, b);
 }
 
+// The most lanes of a row mask (rowLanes, laneBitValues): a lane's bit is one
+// of the 16 bits of a lane, and bitsFrom takes at most 16 bits of a set.
+inline constexpr std::int32_t kMostMaskLanes = 16;
+static_assert(kLaneCount<kWidestVectorBytes> <= kMostMaskLanes,
+              "a row mask gives every lane of the widest path a bit of its own");
+
 // 1, 2, 4, ... in the lanes: lane l holds bit l (bit 15 is the sign).
 template <int W>
 VELDRIM_INLINE Lanes<W> laneBitValues() {
@@ -148,7 +159,8 @@ VELDRIM_INLINE Lanes<W> laneBitValues() {
 // -1 in lane l where bit l of `rows` is set, 0 elsewhere.
 template <int W>
 VELDRIM_INLINE Lanes<W> rowLanes(std::uint32_t rows, Lanes<W> laneBit) {
-    const Lanes<W> set = splatLanes<W>(static_cast<std::int16_t>(rows & 0xFFFFu)) & laneBit;
+    const Lanes<W> set =
+        splatLanes<W>(static_cast<std::int16_t>(rows & ((1u << kMostMaskLanes) - 1))) & laneBit;
     return set != Lanes<W>{};
 }
 

@@ -108,9 +108,8 @@ MoveLog moveLog{};
 namespace {
 
 // Applies the legal, improving interchange (i1, i2, j1, j2) to the working matrix
-// and to the tables (with the table update of the path's own vectors), and counts
-// it.
-template <int W>
+// and to the tables (with path P's own table update), and counts it.
+template <SweepPath P>
 VELDRIM_INLINE void applyMove(RunState& s, SweepTables& tables, std::int32_t i1, std::int32_t i2,
                               std::int32_t j1, std::int32_t j2) {
     const std::int32_t delta = deltaFromTables(tables, i1, i2, j1, j2);
@@ -118,7 +117,7 @@ VELDRIM_INLINE void applyMove(RunState& s, SweepTables& tables, std::int32_t i1,
     assert(delta == interchangeDelta(s.work, s.v, s.b, i1, i2, j1, j2));
     assert(delta < 0);
     applyInterchange(s.work, i1, i2, j1, j2);
-    moveInSweepTables(WithVectors<W>{}, tables, s.v, s.b, i1, i2, j1, j2);
+    moveInSweepTables(OnPath<P>{}, tables, s.v, s.b, i1, i2, j1, j2);
 #if defined(VELDRIM_COUNT_ROW_CHECKS)
     if (moveLog.recording && moveLog.count < MoveLog::kCapacity) {
         moveLog.moves[moveLog.count++] = {
@@ -134,8 +133,9 @@ VELDRIM_INLINE void applyMove(RunState& s, SweepTables& tables, std::int32_t i1,
 // sweep draws them, and the first whose lane passes is the move; one exists,
 // since the row holds an improving candidate. `state` is the generator just
 // after the draw of i2. On the shapes that keep row bounds, where few columns
-// improve, only they are followed through the draws (9).
-template <int W, int V>
+// improve, only they are followed through the draws (9). In V vectors of path
+// P's W bytes.
+template <SweepPath P, int V, int W = vectorBytesOf(P)>
 VELDRIM_INLINE void moveInRow(RunState& s, SweepTables& tables, const Block<W, V>& block,
                               std::int32_t i1, std::int32_t i2, std::int32_t j1,
                               std::uint32_t state) {
@@ -150,7 +150,7 @@ VELDRIM_INLINE void moveInRow(RunState& s, SweepTables& tables, const Block<W, V
     FollowedItems<W> followed;
     if (kBounded<W, V> && followItems<W>(bits, V, followed)) {
         const std::int32_t j2 = drawFirstFollowed<W>(followed, s.b, state);
-        applyMove<W>(s, tables, i1, i2, j1, j2);
+        applyMove<P>(s, tables, i1, i2, j1, j2);
         return;
     }
     DrawBytes columnList;
@@ -158,7 +158,7 @@ VELDRIM_INLINE void moveInRow(RunState& s, SweepTables& tables, const Block<W, V
     for (;;) {
         const std::int32_t j2 = drawFromBytes<W>(columnList, state);
         if (((bits[j2 / kLaneCount<W>] >> (j2 % kLaneCount<W>)) & 1) != 0) {
-            applyMove<W>(s, tables, i1, i2, j1, j2);
+            applyMove<P>(s, tables, i1, i2, j1, j2);
             return;
         }
     }
@@ -402,8 +402,8 @@ VELDRIM_INLINE MoveRow judgeAtOnce(const RunState& s, const SweepTables& t, Colu
 // and applies its move, if it holds one (6, 10). `blockStart` is the generator
 // at the start of the block. Leaves `moved` and `lastMoved` of the pass and the
 // sweep's expectation up to date, and the weights by columns stale once
-// anything has moved.
-template <int W, int V>
+// anything has moved. In V vectors of path P's W bytes.
+template <SweepPath P, int V, int W = vectorBytesOf(P)>
 VELDRIM_INLINE void judgeBlock(RunState& s, SweepTables& tables, ColumnWeights& columns,
                                PassState& pass, MoveExpectation& expectation, std::int32_t i1,
                                std::int32_t j1, std::uint32_t blockStart) {
@@ -421,7 +421,7 @@ VELDRIM_INLINE void judgeBlock(RunState& s, SweepTables& tables, ColumnWeights& 
         found = judgeAtOnce<W, V>(s, t, columns, pass, block, i1, j1, blockStart);
     }
     const bool held = found.row >= 0;
-    if (held) moveInRow<W, V>(s, tables, block, i1, found.row, j1, found.state);
+    if (held) moveInRow<P, V>(s, tables, block, i1, found.row, j1, found.state);
     if (followsMove) expectation.record(held);
     pass.lastMoved = held;
     if (held) {
@@ -430,11 +430,12 @@ VELDRIM_INLINE void judgeBlock(RunState& s, SweepTables& tables, ColumnWeights& 
     }
 }
 
-// The sweep of 1, by passes (6), in V vectors of W bytes. The comment on each
-// `continue` gives the reason why leaving the pass or the block there draws and
-// moves as the plain sweep.
-template <int W, int V>
+// The sweep of 1, by passes (6), in V vectors of path P's W bytes. The comment on
+// each `continue` gives the reason why leaving the pass or the block there draws
+// and moves as the plain sweep.
+template <SweepPath P, int V>
 struct SweepBody {
+    static constexpr int W = vectorBytesOf(P);
     static VELDRIM_INLINE void run(RunState& s, SweepTables& tables,
                                    std::int16_t (*byColumn)[kTableLanes]) {
         const std::int32_t v = s.v;
@@ -467,7 +468,7 @@ struct SweepBody {
                 if (!hasBit(t.rowColumns[i1], j1)) continue;
                 // The pre-scan judged the block on this same matrix and found no move.
                 if (!pass.moved && hasBit(pass.idle, j1)) continue;
-                judgeBlock<W, V>(s, tables, columns, pass, expectation, i1, j1, blockStart);
+                judgeBlock<P, V>(s, tables, columns, pass, expectation, i1, j1, blockStart);
             }
         }
         s.random = state;
@@ -500,13 +501,28 @@ void startSweepCache(SweepCache& cache) {
 void restartSweepCache(SweepCache& cache) { cache.current = false; }
 
 // Each built path's sweep, compiled for its extensions with its own vectors.
-#define VELDRIM_DEFINE_PATH_SWEEP(name, bytes, features, attribute)                        \
-    attribute SweepPath sweepOn(OnPath<SweepPath::name>, RunState& s, SweepCache& cache) { \
-        makeTablesCurrent(s, cache);                                                       \
-        withFewestVectors<bytes, SweepBody>(s.b, s, cache.tables, cache.byColumn);         \
-        return SweepPath::name;                                                            \
+#define VELDRIM_DEFINE_PATH_SWEEP(name, bytes, features, attribute)                          \
+    attribute SweepPath sweepOn(OnPath<SweepPath::name>, RunState& s, SweepCache& cache) {   \
+        makeTablesCurrent(s, cache);                                                         \
+        withFewestVectors<SweepPath::name, SweepBody>(s.b, s, cache.tables, cache.byColumn); \
+        return SweepPath::name;                                                              \
     }
 VELDRIM_BUILT_SWEEP_PATHS(VELDRIM_DEFINE_PATH_SWEEP)
 #undef VELDRIM_DEFINE_PATH_SWEEP
+
+// sweepOnPath on the path in use, chosen once, with its dispatch here, beside
+// each path's sweep: each sweep then goes straight to its path's code, as it did
+// when the choice was inlined where the paths are chosen.
+void sweepFast(RunState& s, SweepCache& cache) {
+    static const SweepPath inUse = sweepPathInUse();
+#define VELDRIM_SWEEP_IN_USE(name, bytes, features, attribute) \
+    if (inUse == SweepPath::name) {                            \
+        sweepOn(OnPath<SweepPath::name>{}, s, cache);          \
+        return;                                                \
+    }
+    VELDRIM_BUILT_SWEEP_PATHS(VELDRIM_SWEEP_IN_USE)
+#undef VELDRIM_SWEEP_IN_USE
+    sweepOn(OnPath<SweepPath::generic>{}, s, cache);
+}
 
 }  // namespace veldrim

@@ -1,7 +1,7 @@
 #pragma once
 
 // The fast sweep as the search loop calls it: its cache, the two calls that
-// tell it of a new search and of a restart, and (in sweep_paths.hpp) sweepFast.
+// tell it of a new search and of a restart, and sweepFast.
 
 #include "fast_sweep/sweep_paths.hpp"
 #include "fast_sweep/sweep_tables.hpp"
@@ -32,6 +32,12 @@ void startSweepCache(SweepCache& cache);
 // A restart: the working matrix is back at the starting matrix. The next fast
 // sweep copies the kept starting tables instead of building them anew.
 void restartSweepCache(SweepCache& cache);
+
+// One sweep over every candidate interchange of the working matrix, in the order
+// that the four draw levels give, applying each legal one that lowers Q: the same
+// moves, the same Q, the same updts and the same generator state afterwards as the
+// plain sweep (plain_sweep.hpp). Runs on sweepPathInUse() (sweep_paths.hpp).
+void sweepFast(RunState& s, SweepCache& cache);
 
 #if defined(VELDRIM_COUNT_ROW_CHECKS)
 // What the benchmark's counting program reads of the sweeps, counted since the

@@ -31,6 +31,15 @@ static_assert(namesTheFeatures(VELDRIM_AVX2_TARGET, kAvx2Features,
 
 #endif
 
+// Every built path's vectors as wide as kSweepPathList says, so that the width
+// caps checked against the list hold for the code built.
+#define VELDRIM_PATH_WIDTH_LISTED(name, bytes, features, attribute)     \
+    static_assert(vectorBytesOf(SweepPath::name) == (bytes),            \
+                  "the built path's vectors are as wide as its row of " \
+                  "kSweepPathList says");
+VELDRIM_BUILT_SWEEP_PATHS(VELDRIM_PATH_WIDTH_LISTED)
+#undef VELDRIM_PATH_WIDTH_LISTED
+
 }  // namespace
 
 bool sweepPathBuilt(SweepPath path) {
@@ -79,7 +88,5 @@ SweepPath sweepOnPath(SweepPath path, RunState& s, SweepCache& cache) {
 #undef VELDRIM_PATH_SWEEP
     return sweepOn(OnPath<SweepPath::generic>{}, s, cache);
 }
-
-void sweepFast(RunState& s, SweepCache& cache) { sweepOnPath(sweepPathInUse(), s, cache); }
 
 }  // namespace veldrim

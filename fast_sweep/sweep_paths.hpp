@@ -4,7 +4,7 @@
 // them this build holds, the check that a processor runs one, and the dispatch to
 // it. Nothing else in the program asks which processor it runs on.
 //
-// Adding a path touches this header and its source, and lanes.hpp alone:
+// Adding a path touches this header and its source, and lanes.hpp:
 //   - here: an enumerator of SweepPath and its row in kSweepPathList (the two in
 //     the same order), and, under the architectures that build it, its entry in
 //     VELDRIM_BUILT_SWEEP_PATHS: its vector width, its list of instruction set
@@ -14,12 +14,22 @@
 //   - lanes.hpp: for a vector width no path had before, anyLane, laneBits and
 //     largestLane (the operations that are not plain vector arithmetic) of that
 //     width, and its case in countBits if its code may lack a bit count.
+// A path wider than 32 bytes also meets the caps that today's widest vectors
+// set, each named where it is defined and checked against kWidestVectorBytes, so
+// that such a path fails to compile until each is raised: the batch's draws
+// (kMostBatchDraws, draw_bytes.hpp), the room behind a draw list's items
+// (kDrawSpareBytes, draw_bytes.hpp), the lanes of a row mask (kMostMaskLanes,
+// row_bounds.hpp) and the stretches of a table row that a restart copies
+// (kCopyStretchLanes, sweep_tables.cpp).
 // The engine (sweep_engine.cpp) and the table update (table_update.cpp) expand
 // VELDRIM_BUILT_SWEEP_PATHS into one function per path, and the tests, the
 // benchmark, the comparison and the fuzzer walk kSweepPathList; none of them names
 // a path.
 
 #include <cstdint>
+
+#include "design/incidence_matrix.hpp"
+#include "fast_sweep/lanes.hpp"
 
 namespace veldrim {
 
@@ -55,6 +65,32 @@ constexpr bool listInEnumOrder() {
 }
 static_assert(listInEnumOrder(), "kSweepPathList holds the paths in the order of SweepPath");
 
+// The width of a path's vectors, in bytes.
+constexpr std::int32_t vectorBytesOf(SweepPath path) {
+    return kSweepPathList[static_cast<std::int32_t>(path)].vectorBytes;
+}
+
+// The widest vectors of any path, built here or not: what the width caps are
+// checked against.
+constexpr std::int32_t widestVectorBytes() {
+    std::int32_t widest = 0;
+    for (const SweepPathInfo& path : kSweepPathList) {
+        widest = path.vectorBytes > widest ? path.vectorBytes : widest;
+    }
+    return widest;
+}
+inline constexpr std::int32_t kWidestVectorBytes = widestVectorBytes();
+
+// Whether every path's vectors are a power of two bytes wide, 16 or more: whole
+// 16-byte halves, and lanes that divide those of every wider path.
+constexpr bool widthsArePowersOfTwo() {
+    for (const SweepPathInfo& path : kSweepPathList) {
+        if (path.vectorBytes < 16 || (path.vectorBytes & (path.vectorBytes - 1)) != 0) return false;
+    }
+    return true;
+}
+static_assert(widthsArePowersOfTwo(), "every path's vectors are 16, 32, 64, ... bytes wide");
+
 // The extensions the AVX2 path is compiled for, as a list that the run-time check
 // walks, feature(name) per extension...
 #define VELDRIM_AVX2_FEATURES(feature) feature(avx2) feature(popcnt) feature(bmi)
@@ -80,6 +116,22 @@ static_assert(listInEnumOrder(), "kSweepPathList holds the paths in the order of
 template <SweepPath P>
 struct OnPath {};
 
+// Body<P, V>::run(args...) for V the fewest vectors of path P's width that cover
+// the b columns: V vectors of W bytes cover V * W / 2 lanes, and a path's code is
+// compiled for each V up to those of kMaxColumns, which then runs with a fixed
+// count of vectors.
+template <SweepPath P, template <SweepPath, int> class Body,
+          int V = vectorsFor(vectorBytesOf(P), kMaxColumns), typename... Args>
+VELDRIM_INLINE void withFewestVectors(std::int32_t b, Args&&... args) {
+    if constexpr (V > 1) {
+        if (vectorsFor(vectorBytesOf(P), b) < V) {
+            withFewestVectors<P, Body, V - 1>(b, args...);
+            return;
+        }
+    }
+    Body<P, V>::run(args...);
+}
+
 // Whether this build holds the path.
 bool sweepPathBuilt(SweepPath path);
 
@@ -95,11 +147,5 @@ SweepPath sweepPathInUse();
 // The fast sweep on the given path, which must be built and run by this
 // processor; returns the path whose code ran.
 SweepPath sweepOnPath(SweepPath path, RunState& s, SweepCache& cache);
-
-// One sweep over every candidate interchange of the working matrix, in the order
-// that the four draw levels give, applying each legal one that lowers Q: the same
-// moves, the same Q, the same updts and the same generator state afterwards as the
-// plain sweep (plain_sweep.hpp). Runs on sweepPathInUse().
-void sweepFast(RunState& s, SweepCache& cache);
 
 }  // namespace veldrim

@@ -65,26 +65,39 @@ void buildSweepTables(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, 
 
 namespace {
 
-// The first `lanes` lanes (a whole number of 16-lane stretches) of `rows` table
-// rows, 32 bytes at a time.
+// The lanes a restart copies at a time: 16, 32 bytes.
+constexpr std::int32_t kCopyStretchLanes = 16;
+// The fewest vectors of a path that cover n lanes end within n rounded up to a
+// stretch when the path's lanes divide a stretch, as 8 (16 bytes) and 16 (32
+// bytes) do; the paths' widths are powers of two, so the widest's dividing it is
+// enough.
+static_assert(kCopyStretchLanes % kLaneCount<kWidestVectorBytes> == 0,
+              "the widest path's vectors end within the stretches a restart copies");
+
+// The first `lanes` lanes (a whole number of stretches) of `rows` table rows, a
+// stretch at a time.
 void copyRowStarts(const std::int16_t (*from)[kTableLanes], std::int16_t (*to)[kTableLanes],
                    std::int32_t rows, std::int32_t lanes) {
     for (std::int32_t i = 0; i < rows; ++i) {
-        for (std::int32_t l = 0; l < lanes; l += 16) std::memcpy(&to[i][l], &from[i][l], 32);
+        for (std::int32_t l = 0; l < lanes; l += kCopyStretchLanes) {
+            std::memcpy(&to[i][l], &from[i][l], kCopyStretchLanes * sizeof(std::int16_t));
+        }
     }
 }
 
-// The lanes of a table row that a shape's vectors reach: n rounded up to 16, so
-// that the V vectors of W bytes that cover n lanes lie within them on every path
-// (V W / 2 lanes, with 16 lanes to a 32-byte vector and 8 to a 16-byte one).
-constexpr std::int32_t reachedLanes(std::int32_t n) { return (n + 15) / 16 * 16; }
+// The lanes of a table row that a shape's vectors reach: n rounded up to a
+// stretch, so that the V vectors of W bytes that cover n lanes (V W / 2 lanes)
+// lie within them on every path.
+constexpr std::int32_t reachedLanes(std::int32_t n) {
+    return (n + kCopyStretchLanes - 1) / kCopyStretchLanes * kCopyStretchLanes;
+}
 
 }  // namespace
 
 void copySweepTables(const SweepTables& from, SweepTables& to, std::int32_t v, std::int32_t b) {
-    // A restart at 5 x 6 copied 4 KB of whole table rows for some 300 bytes in
-    // use; the lanes past those copied hold the same in both tables (see the
-    // contract).
+    // A restart at 5 x 6 copied 5,120 bytes of whole table rows (20 rows of 256
+    // bytes) for 226 bytes of entries in use; one stretch a row is 640 bytes. The
+    // lanes past those copied hold the same in both tables (see the contract).
     copyRowStarts(from.cellWeight, to.cellWeight, v, reachedLanes(b));
     copyRowStarts(from.distance, to.distance, b, reachedLanes(b));
     copyRowStarts(from.concurrence, to.concurrence, v, reachedLanes(v));

@@ -36,33 +36,20 @@
 #include "fast_sweep/bit_set.hpp"
 #include "fast_sweep/draw_bytes.hpp"
 #include "fast_sweep/lanes.hpp"
+#include "fast_sweep/sweep_paths.hpp"
 #include "search/random_draws.hpp"
 
 namespace veldrim {
 
 // Lanes in a table row: room for every column (and every row, in the rows of
-// concurrences), and a whole number of vectors of either width (8 of 16 lanes,
-// 16 of 8 lanes), so that a vector never straddles two rows. 128 lanes of 2
-// bytes make rows of 256 bytes: a row's offset is its index shifted by 8, one
+// concurrences), and a whole number of vectors of every path's width (8 of 16
+// lanes, 16 of 8 lanes), so that a vector never straddles two rows. 128 lanes of
+// 2 bytes make rows of 256 bytes: a row's offset is its index shifted by 8, one
 // instruction in the hottest loop (see doc/performance.md for rows of 224 bytes).
 inline constexpr std::int32_t kTableLanes = 128;
-static_assert(kTableLanes >= kMaxColumns && kTableLanes >= kMaxRows && kTableLanes % 16 == 0);
-
-// Body<W, V>::run(args...) for V the fewest vectors of W bytes that cover the b
-// columns: V vectors cover V * W / 2 lanes, and a path's code is compiled for
-// each V up to those of kMaxColumns, which then runs with a fixed count of
-// vectors.
-template <int W, template <int, int> class Body, int V = vectorsFor<W>(kMaxColumns),
-          typename... Args>
-VELDRIM_INLINE void withFewestVectors(std::int32_t b, Args&&... args) {
-    if constexpr (V > 1) {
-        if (vectorsFor<W>(b) < V) {
-            withFewestVectors<W, Body, V - 1>(b, args...);
-            return;
-        }
-    }
-    Body<W, V>::run(args...);
-}
+static_assert(kTableLanes >= kMaxColumns && kTableLanes >= kMaxRows);
+static_assert(kTableLanes % kLaneCount<kWidestVectorBytes> == 0,
+              "a table row is a whole number of the widest path's vectors");
 
 // The largest entries of the tables (their bounds are derived in SweepTables
 // below), at the largest shape of kMaxRows x kMaxColumns:

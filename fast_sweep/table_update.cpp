@@ -245,12 +245,13 @@ VELDRIM_INLINE void mirrorDistances(SweepTables& t, std::int32_t i1, std::int32_
     }
 }
 
-// The whole update under the move, in V vectors of W bytes, phase by phase
-// (7). Whole rows are updated before single cells are written, and single
+// The whole update under the move, in V vectors of path P's W bytes, phase by
+// phase (7). Whole rows are updated before single cells are written, and single
 // cells are folded into the vectors where they can be: a vector load of a row
 // just after a two-byte store into it waits for the store to reach the cache.
-template <int W, int V>
+template <SweepPath P, int V>
 struct MoveWith {
+    static constexpr int W = vectorBytesOf(P);
     static VELDRIM_INLINE void run(SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1,
                                    std::int32_t i2, std::int32_t j1, std::int32_t j2) {
         const ThirdRows rows = sortThirdRows(t, v, i1, i2, j1, j2);
@@ -270,11 +271,11 @@ struct MoveWith {
 
 }  // namespace
 
-#define VELDRIM_DEFINE_TABLE_MOVE(name, bytes, features, attribute)                      \
-    attribute void moveInSweepTables(WithVectors<bytes>, SweepTables& t, std::int32_t v, \
-                                     std::int32_t b, std::int32_t i1, std::int32_t i2,   \
-                                     std::int32_t j1, std::int32_t j2) {                 \
-        withFewestVectors<bytes, MoveWith>(b, t, v, b, i1, i2, j1, j2);                  \
+#define VELDRIM_DEFINE_TABLE_MOVE(name, bytes, features, attribute)                           \
+    attribute void moveInSweepTables(OnPath<SweepPath::name>, SweepTables& t, std::int32_t v, \
+                                     std::int32_t b, std::int32_t i1, std::int32_t i2,        \
+                                     std::int32_t j1, std::int32_t j2) {                      \
+        withFewestVectors<SweepPath::name, MoveWith>(b, t, v, b, i1, i2, j1, j2);             \
     }
 VELDRIM_BUILT_SWEEP_PATHS(VELDRIM_DEFINE_TABLE_MOVE)
 #undef VELDRIM_DEFINE_TABLE_MOVE

@@ -251,7 +251,10 @@ TEST(Dialogue, OnlyAWholeByteOrderMarkAtTheStartIsSkipped) {
 }
 
 TEST(Dialogue, EndOfInputBeforeTheFourthAnswer) {
-    const std::string message = "\nveldrim: input ended before all four answers were given\n";
+    // After a prompt on the other stream, on a line of its own where the two may
+    // share one.
+    const std::string message = std::string(testing::kCapturesMayShareALine ? "\n" : "") +
+                                "veldrim: input ended before all four answers were given\n";
     struct Case {
         const char* name;
         const char* input;

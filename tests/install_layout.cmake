@@ -5,15 +5,16 @@
 # In a cross build the program runs under EMULATOR, given by the build.
 
 # The installed manual page of a command: there, and a section 1 page titled
-# after the command.
+# after the command, dated and carrying the project's version (VERSION).
 function(check_page command title)
   set(page ${PREFIX}/share/man/man1/${command}.1)
   if(NOT EXISTS ${page})
     message(FATAL_ERROR "no manual page at ${page}")
   endif()
   file(STRINGS ${page} first LIMIT_COUNT 1)
-  if(NOT first MATCHES "^\\.TH ${title} 1 ")
-    message(FATAL_ERROR "${page} does not start as a section 1 page: ${first}")
+  if(NOT first MATCHES "^\\.TH ${title} 1 \"[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\" \"veldrim ${VERSION}\" ")
+    message(FATAL_ERROR "${page} does not start as a dated section 1 page of veldrim ${VERSION}: "
+                        "${first}")
   endif()
 endfunction()
 
@@ -22,6 +23,22 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
   OUTPUT_QUIET RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+
+# The licence beside the README: LICENSE on Windows, the copyright file made from
+# it elsewhere, with the changelog of this version.
+if(WINDOWS)
+  set(licence ${PREFIX}/LICENSE)
+else()
+  set(licence ${PREFIX}/share/doc/veldrim/copyright)
+  file(STRINGS ${PREFIX}/share/doc/veldrim/changelog newest LIMIT_COUNT 1)
+  if(NOT newest MATCHES "^veldrim \\(${VERSION}\\) ")
+    message(FATAL_ERROR "the installed changelog does not start with ${VERSION}: ${newest}")
+  endif()
+endif()
+file(READ ${licence} text)
+if(NOT text MATCHES "Permission is hereby granted, free of charge")
+  message(FATAL_ERROR "${licence} does not hold the licence")
 endif()
 execute_process(COMMAND ${EMULATOR} ${PREFIX}/bin/${PROGRAM_NAME}
   INPUT_FILE ${INPUT}

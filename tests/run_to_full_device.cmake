@@ -4,20 +4,14 @@
 # cause, and end with status 1.
 # In a cross build the program runs under EMULATOR, given by the build.
 # CAUSE_KNOWN is OFF for a C library that gives no cause by the time of the check.
-# LEADING_LINE_END is ON where the program cannot tell that the device and
-# standard error are different places (Windows), so that the message after a
-# prompt starts with a line end.
+# The device and standard error (a pipe) are different places, so that the
+# message after a prompt starts without a line end.
 if(CAUSE_KNOWN)
   set(failed "veldrim: error writing standard output: No space left on device\n")
 else()
   set(failed "veldrim: error writing standard output\n")
 endif()
-if(LEADING_LINE_END)
-  set(apart "\n")
-else()
-  set(apart "")
-endif()
-set(ended "${apart}veldrim: input ended before all four answers were given\n")
+set(ended "veldrim: input ended before all four answers were given\n")
 file(WRITE ${WORK}/two_answers.in "5\n3\n")
 
 foreach(case "all four answers" "no input" "two answers")

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "design/balance_bound.hpp"
 #include "design/incidence_matrix.hpp"
 #include "search/random_draws.hpp"
 #include "search/search_loop.hpp"
+#include "support/border_shapes.hpp"
 #include "support/capture.hpp"
 #include "support/engine_run.hpp"
 
@@ -20,7 +24,7 @@ struct Shape {
     std::int32_t u;
 };
 
-const Shape kShapes[] = {
+const Shape kNamedShapes[] = {
     {"two rows", 2, 7, 9},
     {"one column", 6, 1, 4},
     {"b divides v", 8, 4, 16},
@@ -36,6 +40,19 @@ const Shape kShapes[] = {
     {"dense", 9, 10, 71},
     {"square, restarts", 11, 11, 55},
 };
+
+// The named shapes, then every border of the border lists: each column count
+// with 9 rows, each row count with 12 columns, a third of the cells ones.
+std::vector<Shape> shapes() {
+    std::vector<Shape> all(std::begin(kNamedShapes), std::end(kNamedShapes));
+    for (const testing::BorderCount& border : testing::kBorderColumnCounts) {
+        all.push_back({border.where, 9, border.count, 9 * border.count / 3});
+    }
+    for (const testing::BorderCount& border : testing::kBorderRowCounts) {
+        all.push_back({border.where, border.count, 12, border.count * 12 / 3});
+    }
+    return all;
+}
 
 bool onlyZerosAndOnes(const IncidenceMatrix& m, std::int32_t v, std::int32_t b) {
     for (std::int32_t i = 0; i < v; ++i) {
@@ -69,9 +86,11 @@ TEST(SearchInvariants, HoldAfterEverySweepOfManySeededSearches) {
     ASSERT_NE(progress, nullptr);
     auto search = std::make_unique<testing::TestSearch>();
     const CandidateSweep sweep = fastCandidateSweep(search->cache);
-    for (const Shape& shape : kShapes) {
+    for (const Shape& shape : shapes()) {
         for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
-            const std::string run = std::string(shape.name) + ", seed " + std::to_string(seed);
+            const std::string run = std::string(shape.name) + " (" + std::to_string(shape.v) +
+                                    ", " + std::to_string(shape.b) + ", " +
+                                    std::to_string(shape.u) + "), seed " + std::to_string(seed);
             // The same preparation as a whole run makes.
             prepareSearch(*search, shape.v, shape.b, shape.u, kNiter, seed);
             const RunState& s = search->run;

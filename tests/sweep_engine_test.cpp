@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "fast_sweep/draw_bytes.hpp"
 #include "fast_sweep/lanes.hpp"
 #include "fast_sweep/row_bounds.hpp"
+#include "support/border_shapes.hpp"
 #include "support/engine_run.hpp"
 #include "support/table_difference.hpp"
 
@@ -50,6 +52,26 @@ TEST(SweepPath, TheFastSweepTakesTheWidestPathTheProcessorRuns) {
         if (!processorRunsSweepPath(path.path)) continue;
         s->run.updts = 0;
         EXPECT_EQ(sweepOnPath(path.path, s->run, s->cache), path.path) << path.name;
+    }
+}
+
+// The border lists hold, for every path, the last column and row count of one
+// vector and the first of two, and the last column count without row bounds and
+// the first with them: where a path's width or boundedShape moves a border, this
+// fails until the lists, and with them the tests that take them, follow it.
+TEST(BorderShapes, HoldEveryPathsBorders) {
+    for (const SweepPathInfo& path : kSweepPathList) {
+        const std::int32_t lanes = path.vectorBytes / 2;
+        const std::int32_t bounded = testing::firstBoundedColumns(path.vectorBytes);
+        ASSERT_TRUE(boundedShape(path.vectorBytes, bounded)) << path.name;
+        for (const std::int32_t b : {lanes, lanes + 1, bounded - 1, bounded}) {
+            EXPECT_TRUE(testing::holds(testing::kBorderColumnCounts, b))
+                << path.name << " path: " << b << " columns";
+        }
+        for (const std::int32_t v : {lanes, lanes + 1}) {
+            EXPECT_TRUE(testing::holds(testing::kBorderRowCounts, v))
+                << path.name << " path: " << v << " rows";
+        }
     }
 }
 
@@ -109,20 +131,32 @@ TEST(SweepEngine, PathsTakingTurnsOnOneCacheMakeThePlainRun) {
     }
 }
 
-// Tens of rows at the column counts where rows are judged by their bounds: 49
-// (the 32-byte path's first), 57 (the 16-byte path's first) and 72, sparse,
-// where the bounds reject most rows and moves loosen them most. Each test takes
-// one row count from 10 to 75; one sweep and one seed where rows are many, since
-// the plain sweep's cost grows with the cube of the rows. Under an emulator, the first
-// column count of each path only.
+// Tens of rows at the column counts on both sides of each path's border of the
+// row bounds (48 and 49 on the 32-byte path, 56 and 57 on the 16-byte one, from
+// the border lists) and at 72, sparse, where the bounds reject most rows and
+// moves loosen them most. Each test takes one row count from 10 to 75; one sweep
+// and one seed where rows are many, since the plain sweep's cost grows with the
+// cube of the rows. Under an emulator, the first column count with bounds of each
+// path only.
 class BoundedShapes : public ::testing::TestWithParam<std::int32_t> {};
 
 TEST_P(BoundedShapes, SameRunAsThePlainSweep) {
     const std::int32_t v = GetParam();
+    std::vector<std::int32_t> columnCounts;
+    for (const testing::BorderCount& border : testing::kBorderColumnCounts) {
+        for (const SweepPathInfo& path : kSweepPathList) {
+            const std::int32_t first = testing::firstBoundedColumns(path.vectorBytes);
 #if defined(VELDRIM_EMULATED)
-    const std::int32_t columnCounts[] = {49, 57};
+            if (border.count == first) columnCounts.push_back(border.count);
 #else
-    const std::int32_t columnCounts[] = {49, 57, 72};
+            if (border.count == first || border.count == first - 1) {
+                columnCounts.push_back(border.count);
+            }
+#endif
+        }
+    }
+#if !defined(VELDRIM_EMULATED)
+    columnCounts.push_back(72);
 #endif
     for (std::int32_t b : columnCounts) {
         // About an eighth of the cells, and at least two ones in every column.
@@ -228,17 +262,19 @@ Checked expectTablesExact(const testing::NamedSweep& path, const TableCase& c) {
 }
 
 // The tables against a fresh build after every sweep, on every path this build
-// holds and this processor runs, at the border shapes: one column, one vector of
-// columns and one more, one word of columns and one more, the most columns; two
-// rows, one word of rows and one more, the most rows; ones near none, half the
-// cells, and near all. Each test takes one column count.
-class TablesAtTheBorders : public ::testing::TestWithParam<std::int32_t> {};
+// holds and this processor runs, at the border shapes of the border lists: one
+// column, one vector of either width and one more, each path's last shape
+// without row bounds and its first with them, one word of columns and one more,
+// the most columns; the same of the rows; ones near none, half the cells, and
+// near all. Each test takes one column count of the list.
+class TablesAtTheBorders : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(TablesAtTheBorders, StayExactAfterEverySweepOnEveryPath) {
-    const std::int32_t b = GetParam();
+    const std::int32_t b = testing::kBorderColumnCounts[GetParam()].count;
     for (const testing::NamedSweep& path : testing::fastSweepPaths()) {
         std::int32_t moves = 0;
-        for (std::int32_t v : {2, 64, 65, 75}) {
+        for (const testing::BorderCount& rows : testing::kBorderRowCounts) {
+            const std::int32_t v = rows.count;
             const std::int32_t cells = v * b;
             for (std::int32_t u : {1 + cells / 20, cells / 2, cells - 1 - cells / 20}) {
                 for (std::uint32_t seed : {1u, 2026u}) {
@@ -254,7 +290,7 @@ TEST_P(TablesAtTheBorders, StayExactAfterEverySweepOnEveryPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ColumnCounts, TablesAtTheBorders,
-                         ::testing::Values(1, 16, 17, 64, 65, 100));
+                         ::testing::Range(std::size_t{0}, std::size(testing::kBorderColumnCounts)));
 
 // A long search with many descents and restarts, on every path.
 TEST(SweepEngine, TablesStayExactOverManyRestarts) {
@@ -361,23 +397,19 @@ TEST(Lanes, TransposeEightTakesRowsToColumns) {
     }
 }
 
-TEST(DrawPosition, ModuloWithoutDivisionIsExact) {
+// The one division without a division, (M), for every x and n: as a batch's
+// lanes take it, with a product that fits a lane, and as a single draw takes it.
+TEST(DrawPosition, ModuloByMagicIsExactAndFitsALane) {
     for (std::int32_t n = 1; n <= 128; ++n) {
-        for (std::uint32_t x = 0; x < 32768; ++x) {
-            ASSERT_EQ(moduloSmall(x, n), static_cast<std::int32_t>(x % n)) << x << " mod " << n;
-        }
-    }
-}
-
-TEST(DrawPosition, ModuloByLaneMagicIsExactAndFitsALane) {
-    for (std::int32_t n = 1; n <= 128; ++n) {
-        const std::uint32_t magic = kLaneModulo.magic[128 - n];
+        const std::uint32_t magic = kModuloMagic.magic[128 - n];
+        const std::uint32_t shift = kModuloMagic.shift[128 - n];
         EXPECT_LE(magic, 1u << 16) << n;
-        EXPECT_EQ(kLaneModulo.length[128 - n], static_cast<std::uint32_t>(n));
+        EXPECT_EQ(kModuloMagic.length[128 - n], static_cast<std::uint32_t>(n));
         for (std::uint32_t x = 0; x < 32768; ++x) {
             // The product of (M), taken in 64 bits, stays below 2^31.
             ASSERT_LT(static_cast<std::uint64_t>(x) * magic, std::uint64_t{1} << 31)
                 << x << ", " << n;
+            ASSERT_EQ((x * magic) >> shift, x / static_cast<std::uint32_t>(n)) << x << " / " << n;
             ASSERT_EQ(moduloByMagic(x, n), static_cast<std::int32_t>(x % n)) << x << " mod " << n;
         }
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "design/incidence_matrix.hpp"
 #include "fast_sweep/row_bounds.hpp"
@@ -11,6 +12,7 @@
 #include "fast_sweep/sweep_tables.hpp"
 #include "fast_sweep/table_update.hpp"
 #include "search/interchange.hpp"
+#include "support/border_shapes.hpp"
 #include "support/table_difference.hpp"
 
 namespace veldrim {
@@ -28,7 +30,7 @@ struct PathMove {
     PathMove{SweepPath::name, bytes,                                                              \
              [](SweepTables& t, std::int32_t v, std::int32_t b, std::int32_t i1, std::int32_t i2, \
                 std::int32_t j1, std::int32_t j2) {                                               \
-                 moveInSweepTables(WithVectors<bytes>{}, t, v, b, i1, i2, j1, j2);                \
+                 moveInSweepTables(OnPath<SweepPath::name>{}, t, v, b, i1, i2, j1, j2);           \
              }},
 constexpr PathMove kPathMoves[] = {VELDRIM_BUILT_SWEEP_PATHS(VELDRIM_PATH_MOVE)};
 #undef VELDRIM_PATH_MOVE
@@ -81,12 +83,17 @@ void expectTablesExactAfterEveryMove(const PathMove& path, const MoveCase& c) {
 // Sparse shapes with tens of rows at column counts where both paths keep the
 // row bounds (57 columns and more) or only the 32-byte one does (49 to 56),
 // where the bounds lie furthest above the weights of most rows; rows on both
-// sides of one word of the row sets; and the largest shape, half full.
+// sides of one word of the row sets; and the largest shape, half full. Then 40
+// rows, sparse, at every column count of the border lists from one vector on.
 TEST(TableUpdate, TablesAndRowBoundsHoldAfterEveryMoveOnEveryPath) {
-    const MoveCase cases[] = {
+    std::vector<MoveCase> cases = {
         {30, 65, 390, 2000, 1}, {12, 57, 140, 1000, 2},  {40, 49, 400, 500, 3},
         {65, 100, 650, 300, 4}, {75, 100, 3750, 100, 5}, {40, 57, 761, 500, 6},
     };
+    for (const testing::BorderCount& border : testing::kBorderColumnCounts) {
+        const std::int32_t b = border.count;
+        if (b >= 8) cases.push_back({40, b, 40 * b / 8 + b, 300, static_cast<std::uint32_t>(b)});
+    }
     for (const PathMove& path : kPathMoves) {
         if (!processorRunsSweepPath(path.path)) continue;
         for (const MoveCase& c : cases) {

@@ -296,5 +296,57 @@ TEST(Terminal, TheExitPromptEndsOnOneKeyAndPutsTheModesBack) {
     }
 }
 
+// A stop raised right after the modes are put back, at the read's end or in the
+// handler of a signal that ends the program (veldrim_key_after_restore raises it
+// there), leaves them put back: its handler finds the key no longer awaited and
+// does not set the key's modes again. Here the stop itself is not taken (the
+// program leads a session of its own), so that the handler goes straight on as
+// after a continue.
+TEST(Terminal, AStopRightAfterTheModesArePutBackLeavesThemPutBack) {
+    struct Case {
+        const char* name;
+        const char* key;  // typed at the prompt, or null for the signal
+        int signal;       // sent from outside in place of a key, or by the key; 0 for none
+    };
+    const Case cases[] = {
+        {"x without Enter", "x", 0},
+        {"Ctrl-C", "\x03", SIGINT},
+        {"terminated from outside", nullptr, SIGTERM},
+        {"hung up from outside", nullptr, SIGHUP},
+    };
+    for (const auto& c : cases) {
+        Terminal t(VELDRIM_KEY_AFTER_RESTORE);
+        ASSERT_TRUE(t.started()) << c.name;
+        ASSERT_TRUE(t.waitFor("ready\r\n")) << describe(c.name, t);
+        ASSERT_TRUE(t.waitUntilReading()) << describe(c.name, t);
+        termios before{};
+        ASSERT_TRUE(t.modes(before)) << c.name;
+        t.type("\n");
+        ASSERT_TRUE(t.waitFor("Press any key to exit\r\n")) << describe(c.name, t);
+        ASSERT_TRUE(t.waitUntilReading()) << describe(c.name, t);
+        termios during{};
+        ASSERT_TRUE(t.modes(during)) << c.name;
+        ASSERT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << c.name;
+        if (c.key != nullptr) {
+            t.type(c.key);
+        } else {
+            kill(t.pid(), c.signal);
+        }
+        const int status = t.waitForExit();
+        if (c.signal == 0) {
+            ASSERT_TRUE(WIFEXITED(status)) << describe(c.name, t);
+            EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status)) << describe(c.name, t);
+            EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+        }
+        termios after{};
+        ASSERT_TRUE(t.modes(after)) << c.name;
+        EXPECT_TRUE(sameModes(after, before))
+            << c.name << ": canonical input " << ((after.c_lflag & ICANON) != 0 ? "on" : "off")
+            << ", echo " << ((after.c_lflag & ECHO) != 0 ? "on" : "off");
+    }
+}
+
 }  // namespace
 }  // namespace veldrim

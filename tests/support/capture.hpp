@@ -33,6 +33,15 @@ inline std::FILE* openScratchFile() {
 }
 #endif
 
+// Whether two captures, as a run's standard output and standard error, are
+// streams that may share a line (mayShareALine): memory streams have no
+// descriptors and may; two scratch files are known to be two places.
+#if defined(_WIN32)
+inline constexpr bool kCapturesMayShareALine = false;
+#else
+inline constexpr bool kCapturesMayShareALine = true;
+#endif
+
 // A write stream whose whole contents can be taken as a string.
 class Capture {
   public:

@@ -6,7 +6,7 @@
 # and draws with gnuplot, per sweep, Q of the working matrix, bestQ of the best
 # matrix recorded so far, and the line of the bound Q*, into a PNG image.
 #
-# Usage: doc/plot_search.sh RUN_OUTPUT [IMAGE]
+# Usage: tools/plot_search.sh RUN_OUTPUT [IMAGE]
 #   IMAGE defaults to RUN_OUTPUT with its extension replaced by .png.
 #   PLOT_TABLE=FILE also writes the points gnuplot drew, as gnuplot read them
 #   (its "set table" output: sweep and value, one curve after the other).
@@ -14,7 +14,7 @@ set -euo pipefail
 
 run=${1:-}
 if [ -z "$run" ]; then
-  echo "usage: doc/plot_search.sh RUN_OUTPUT [IMAGE]   (make plot RUN=RUN_OUTPUT [PNG=IMAGE])" >&2
+  echo "usage: tools/plot_search.sh RUN_OUTPUT [IMAGE]   (make plot RUN=RUN_OUTPUT [PNG=IMAGE])" >&2
   exit 2
 fi
 [ -r "$run" ] || { echo "plot: cannot read $run" >&2; exit 1; }
