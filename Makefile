@@ -243,8 +243,13 @@ fuzz-run:
 	done
 
 # The program and veldrim-report with their manual pages under PREFIX (bin/,
-# share/man/man1/), with veldrim-runs and its page where it is built.
+# share/man/man1/), with veldrim-runs and its page where it is built, and the
+# library (lib/, include/, with its pkg-config and CMake files). make build makes
+# only the programs, so the rest of the build directory's targets (the library,
+# and the tests where make test has turned them on) are built first.
 install: build
+	@cmake --build $(BUILD) >$(BUILD)/build.log 2>&1 \
+	  || { cat $(BUILD)/build.log >&2; echo "The build failed (log: $(BUILD)/build.log)." >&2; exit 1; }
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The packages, without the tests: build-package/veldrim_VERSION_ARCH.deb (cpack
