@@ -47,7 +47,7 @@ typedef struct veldrim_error {
     char message[VELDRIM_MESSAGE_CAPACITY];
 } veldrim_error;
 
-/* The library's version, the project's one version ("1.0.0"). */
+/* The library's version: the project's one version, as the package carries it. */
 const char* veldrim_version(void);
 
 /* The message of a code without its values ("v is outside its range"). */
