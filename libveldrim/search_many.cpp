@@ -31,7 +31,7 @@ namespace veldrim {
 namespace {
 
 // The most searches one call takes.
-constexpr std::int32_t kMaxSearches = 1'000'000;
+constexpr std::int32_t kMaxSearches = VELDRIM_MAX_SEARCHES;
 
 // How often the calling thread looks at the clock and calls poll.
 constexpr auto kPollInterval = std::chrono::milliseconds(10);

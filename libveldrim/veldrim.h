@@ -4,7 +4,9 @@
  * the cyclic starting matrix and runs the randomised descent over interchanges
  * with restarts, seeded with a 32-bit value (the value the program takes from the
  * clock), so that a search with seed S gives the design that the program gives
- * when its clock reads second S.
+ * when its clock reads second S. The generator's results are bits 16 to 30 of its
+ * state, and a step carries bit 31 of the state into bit 31 alone, so that seeds
+ * S and S + 2^31 give the same search.
  *
  * The interface is C99. Every value crossing it has a fixed size; nothing is
  * allocated on the caller's behalf and no C++ exception crosses it. A function
@@ -136,6 +138,9 @@ typedef struct veldrim_many_options {
     void* user;           /* passed to poll */
 } veldrim_many_options;
 
+/* The most searches one call of veldrim_search_many takes. */
+#define VELDRIM_MAX_SEARCHES 1000000
+
 /* count searches of (v, b, u), the k-th seeded with seeds[k], on threads of this
  * process. Each search that runs to its own end gives exactly the outcome and
  * matrix of veldrim_search with its seed. outcomes receives count entries in the
@@ -143,7 +148,8 @@ typedef struct veldrim_many_options {
  * best_sweep, then the lowest seed, among the searches that ran a sweep or met
  * the bound at the start (0 when none ran); best_cells (may be null) its matrix
  * (the starting matrix when none ran).
- * options may be null for the defaults. count must be from 1 to 1000000. */
+ * options may be null for the defaults. count must be from 1 to
+ * VELDRIM_MAX_SEARCHES. */
 int32_t veldrim_search_many(int32_t v, int32_t b, int32_t u, int32_t niter, const uint32_t* seeds,
                             int32_t count, const veldrim_many_options* options,
                             veldrim_outcome* outcomes, int32_t* best, int32_t* best_cells,

@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::int64_t kLargestSeed = std::numeric_limits<std::uint32_t>::max();
 // The most searches veldrim_search_many takes in one call.
-constexpr std::int64_t kMostSearches = 1000000;
+constexpr std::int64_t kMostSearches = VELDRIM_MAX_SEARCHES;
 
 bool fitsInt32(std::int64_t value) {
     return value >= std::numeric_limits<std::int32_t>::min() &&

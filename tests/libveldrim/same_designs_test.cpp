@@ -163,6 +163,24 @@ TEST(SameDesigns, TheCInterfaceGivesTheProgramsSearch) {
     }
 }
 
+// Bit 31 of the seed never reaches a result of the generator: the program run with
+// its clock at S + 2^31 gives the search of S, and so does the library.
+TEST(SameDesigns, SeedsTwoToThe31ApartAreOneSearch) {
+    for (const Shape& s : shapes()) {
+        if (s.niter < 1) continue;
+        const std::uint32_t other = s.seed ^ 0x80000000u;
+        std::vector<std::int32_t> cells(static_cast<std::size_t>(s.v * s.b), -1);
+        veldrim_outcome o{};
+        ASSERT_EQ(veldrim_search(s.v, s.b, s.u, s.niter, other, nullptr, nullptr, cells.data(), &o,
+                                 nullptr),
+                  VELDRIM_OK);
+        EXPECT_EQ(o.seed, other);
+        o.seed = s.seed;
+        EXPECT_EQ(differenceFrom(programSearch(s.v, s.b, s.u, s.niter, s.seed), o, cells, s.b), "")
+            << shapeName(s) << " against seed " << other;
+    }
+}
+
 TEST(SameDesigns, EveryPathOfTheLibrarysSearchGivesTheProgramsSearch) {
     auto storage = std::make_unique<LibraryStorage>();
     for (const Shape& s : shapes()) {
