@@ -89,6 +89,9 @@ void runWorker(Batch& batch, Worker& worker) {
         runLibrarySearch(worker.storage.search, batch.v, batch.b, batch.u, batch.niter,
                          batch.seeds[k], sweep, SearchHooks{nullptr, nullptr, &batch.stop}, nullptr,
                          o);
+        // A stop that came between the look above and the first sweep stopped the
+        // search before it began: it did not start, as those stopped earlier.
+        if (o.ending == VELDRIM_STOPPED && o.sweeps == 0) o.ending = VELDRIM_NOT_STARTED;
         if (o.ending == VELDRIM_BOUND_MET && !batch.runAll) {
             batch.stop.store(1, std::memory_order_relaxed);
         }
@@ -154,10 +157,10 @@ extern "C" int32_t veldrim_search_many(int32_t v, int32_t b, int32_t u, int32_t 
     }
     const veldrim_many_options defaults{0, 0, 0.0, nullptr, nullptr};
     const veldrim_many_options& o = options != nullptr ? *options : defaults;
-    if (o.threads < 0) {
+    if (o.threads < 0 || o.threads > VELDRIM_MAX_THREADS) {
         return refuse(error, VELDRIM_ERROR_ARGUMENT,
-                      "threads must be 0 (the processors this process may use) or more, not %d",
-                      o.threads);
+                      "threads must be from 0 (the processors this process may use) to %d, not %d",
+                      VELDRIM_MAX_THREADS, o.threads);
     }
     std::int32_t threads = o.threads > 0 ? o.threads : processorsOfThisProcess();
     if (threads > count) threads = count;

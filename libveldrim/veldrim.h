@@ -129,7 +129,8 @@ typedef int32_t (*veldrim_poll_fn)(void* user);
 
 /* How many searches run at once, and when they end. Zeroed, it is the default. */
 typedef struct veldrim_many_options {
-    int32_t threads;      /* at most this many at once; 0: the processors this process may use */
+    int32_t threads;      /* at most this many at once, up to VELDRIM_MAX_THREADS; 0: the
+                             processors this process may use */
     int32_t run_all;      /* nonzero: every search runs to its own end; 0: once one meets
                              the bound the others are stopped */
     double time_limit;    /* seconds after which every search still running is stopped;
@@ -138,8 +139,10 @@ typedef struct veldrim_many_options {
     void* user;           /* passed to poll */
 } veldrim_many_options;
 
-/* The most searches one call of veldrim_search_many takes. */
+/* The most searches one call of veldrim_search_many takes, and the most threads
+ * it may be asked for: each thread takes a few hundred kilobytes of its own. */
 #define VELDRIM_MAX_SEARCHES 1000000
+#define VELDRIM_MAX_THREADS 1024
 
 /* count searches of (v, b, u), the k-th seeded with seeds[k], on threads of this
  * process. Each search that runs to its own end gives exactly the outcome and

@@ -83,8 +83,12 @@ void checkProgress(const py::object& progress) {
 
 // A seed drawn from the operating system's source of randomness, for a search
 // whose caller named none (the program takes the clock's second, which two calls
-// in one second would share).
-std::uint32_t drawnSeed(std::random_device& source) { return static_cast<std::uint32_t>(source()); }
+// in one second would share). Seeds S and S + 2^31 are one search, since bit 31
+// of the generator's state never reaches a result; drawing below 2^31 makes
+// distinct drawn seeds distinct searches.
+std::uint32_t drawnSeed(std::random_device& source) {
+    return static_cast<std::uint32_t>(source()) & 0x7FFFFFFFu;
+}
 
 // The bound of the sizes, or the library's refusal of them. A search asks for it
 // before it takes any storage for the sizes.

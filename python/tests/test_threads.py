@@ -108,6 +108,8 @@ def test_the_time_limit_stops_every_search():
 
 def test_runs_draws_distinct_seeds():
     batch = veldrim.search_many(7, 7, 21, 100, runs=20, all=True)
+    # Seeds 2^31 apart are one search: drawn seeds stand below 2^31.
+    assert all(o.seed < 2**31 for o in batch.outcomes)
     assert len({o.seed for o in batch.outcomes}) == 20
     assert all(o.optimal for o in batch.outcomes)
 

@@ -265,7 +265,9 @@ TEST(SearchMany, RefusesWhatItCannotRun) {
         {"too many", 5, 3, 9, 1000001, 0, seeds, outcomes, &best, VELDRIM_ERROR_ARGUMENT,
          "count must be from 1 to 1000000, not 1000001"},
         {"threads", 5, 3, 9, 2, -1, seeds, outcomes, &best, VELDRIM_ERROR_ARGUMENT,
-         "threads must be 0 (the processors this process may use) or more, not -1"},
+         "threads must be from 0 (the processors this process may use) to 1024, not -1"},
+        {"too many threads", 5, 3, 9, 2, 1025, seeds, outcomes, &best, VELDRIM_ERROR_ARGUMENT,
+         "threads must be from 0 (the processors this process may use) to 1024, not 1025"},
     };
     for (const Case& c : cases) {
         const veldrim_many_options options{c.threads, 0, 0.0, nullptr, nullptr};
