@@ -115,8 +115,13 @@ def main():
             for line in text:
                 if line.startswith("CMAKE_CXX_COMPILER:"):
                     compiler = os.path.basename(line.strip().split("=", 1)[1])
-    name = subprocess.run(["sh", "-c", "lscpu | sed -n 's/^Model name: *//p'"],
-                          capture_output=True, text=True, check=False).stdout.strip()
+    name = ""
+    if shutil.which("lscpu"):
+        described = subprocess.run(["lscpu"], capture_output=True, text=True, check=False)
+        for line in described.stdout.splitlines():
+            if line.startswith("Model name:"):
+                name = line.split(":", 1)[1].strip()
+                break
     print(f"build: {build} ({compiler}); processor: {name or 'unknown'}, "
           f"{os.cpu_count()} processors; load average before: "
           f"{' '.join(f'{x:.2f}' for x in os.getloadavg())}")

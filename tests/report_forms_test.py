@@ -27,6 +27,7 @@ import csv
 import io
 import json
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -176,8 +177,7 @@ def check_randomised(report_program, output, columns):
 
 
 def gnuplot_or_skip():
-    if subprocess.run(["sh", "-c", "command -v gnuplot"], capture_output=True,
-                      check=False).returncode != 0:
+    if shutil.which("gnuplot") is None:
         print("gnuplot is not installed: the picture is not drawn")
         sys.exit(SKIPPED)
 

@@ -22,12 +22,19 @@ rows_of <- function(incidence) {
 }
 
 # expr evaluated while SIGINT, as Ctrl-C sends it, comes to this R process after
-# the given seconds from a process of its own. Should expr end first (a failing
-# test), that process is ended unfired, so that no stray interrupt ends the run.
+# the given seconds from a process of its own (a fork of this one, no shell).
+# Should expr end first (a failing test), that process is ended unfired, so that
+# no stray interrupt ends the run.
 with_interrupt_after <- function(seconds, expr) {
-  sender <- system(sprintf("(sleep %s; kill -INT %d) >/dev/null 2>&1 & echo $!", seconds,
-                           Sys.getpid()), intern = TRUE)
-  on.exit(tools::pskill(as.integer(sender)), add = TRUE)
+  target <- Sys.getpid()
+  sender <- parallel::mcparallel({
+    Sys.sleep(seconds)
+    tools::pskill(target, tools::SIGINT)
+  }, silent = TRUE)
+  on.exit({
+    tools::pskill(sender$pid)
+    parallel::mccollect(sender, wait = FALSE)
+  }, add = TRUE)
   force(expr)
 }
 
