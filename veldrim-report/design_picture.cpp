@@ -164,35 +164,41 @@ void writeImageScript(std::FILE* gp, const DesignFigures& figures, std::int32_t 
 
 enum class GnuplotEnd { done, missing, failed };
 
+// The descriptor calls and the command that starts gnuplot, by their names on
+// each system; startGnuplot below is the same sequence on both.
+#if defined(_WIN32)
+int duplicate(int fd) { return _dup(fd); }
+void duplicateOnto(int from, int to) { _dup2(from, to); }
+void closeDescriptor(int fd) { _close(fd); }
+int descriptorOf(std::FILE* f) { return _fileno(f); }
+std::FILE* openGnuplot() { return _popen("gnuplot", "wb"); }
+#else
+int duplicate(int fd) { return dup(fd); }
+void duplicateOnto(int from, int to) { dup2(from, to); }
+void closeDescriptor(int fd) { close(fd); }
+int descriptorOf(std::FILE* f) { return fileno(f); }
+// The shell says nothing of a gnuplot that is not there; its status, 127, says
+// it for this command.
+std::FILE* openGnuplot() {
+    return popen("command -v gnuplot >/dev/null 2>&1 || exit 127; exec gnuplot", "w");
+}
+#endif
+
 // Starts gnuplot with its standard output on output and its standard error on
 // messages: both are put in place of this process's own while it starts, and
 // given back at once. Returns the pipe to its standard input, or null.
 std::FILE* startGnuplot(std::FILE* output, std::FILE* messages) {
     std::fflush(stdout);
     std::fflush(stderr);
-#if defined(_WIN32)
-    const int savedOut = _dup(1);
-    const int savedErr = _dup(2);
-    _dup2(_fileno(output), 1);
-    _dup2(_fileno(messages), 2);
-    std::FILE* gp = _popen("gnuplot", "wb");
-    _dup2(savedOut, 1);
-    _dup2(savedErr, 2);
-    _close(savedOut);
-    _close(savedErr);
-#else
-    const int savedOut = dup(1);
-    const int savedErr = dup(2);
-    dup2(fileno(output), 1);
-    dup2(fileno(messages), 2);
-    // The shell says nothing of a gnuplot that is not there; its status, 127,
-    // says it for this command.
-    std::FILE* gp = popen("command -v gnuplot >/dev/null 2>&1 || exit 127; exec gnuplot", "w");
-    dup2(savedOut, 1);
-    dup2(savedErr, 2);
-    close(savedOut);
-    close(savedErr);
-#endif
+    const int savedOut = duplicate(1);
+    const int savedErr = duplicate(2);
+    duplicateOnto(descriptorOf(output), 1);
+    duplicateOnto(descriptorOf(messages), 2);
+    std::FILE* gp = openGnuplot();
+    duplicateOnto(savedOut, 1);
+    duplicateOnto(savedErr, 2);
+    closeDescriptor(savedOut);
+    closeDescriptor(savedErr);
     return gp;
 }
 
