@@ -237,6 +237,18 @@ bool sameModes(const termios& a, const termios& b) {
            a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
+// The program's end: a normal exit with status 0 where signal is 0, else death by
+// that signal.
+void expectEndedBy(int status, int signal, const char* name, const Terminal& t) {
+    if (signal == 0) {
+        ASSERT_TRUE(WIFEXITED(status)) << describe(name, t);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << name;
+    } else {
+        ASSERT_TRUE(WIFSIGNALED(status)) << describe(name, t);
+        EXPECT_EQ(WTERMSIG(status), signal) << name;
+    }
+}
+
 TEST(Terminal, TheExitPromptEndsOnOneKeyAndPutsTheModesBack) {
     struct Case {
         const char* name;
@@ -277,14 +289,7 @@ TEST(Terminal, TheExitPromptEndsOnOneKeyAndPutsTheModesBack) {
         }
         if (c.killed) kill(t.pid(), SIGTERM);
         t.type(c.keys);
-        const int status = t.waitForExit();
-        if (c.signal == 0) {
-            ASSERT_TRUE(WIFEXITED(status)) << describe(c.name, t);
-            EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
-        } else {
-            ASSERT_TRUE(WIFSIGNALED(status)) << describe(c.name, t);
-            EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
-        }
+        expectEndedBy(t.waitForExit(), c.signal, c.name, t);
         termios after{};
         ASSERT_TRUE(t.modes(after)) << c.name;
         EXPECT_TRUE(sameModes(after, before)) << c.name;
@@ -332,14 +337,7 @@ TEST(Terminal, AStopRightAfterTheModesArePutBackLeavesThemPutBack) {
         } else {
             kill(t.pid(), c.signal);
         }
-        const int status = t.waitForExit();
-        if (c.signal == 0) {
-            ASSERT_TRUE(WIFEXITED(status)) << describe(c.name, t);
-            EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
-        } else {
-            ASSERT_TRUE(WIFSIGNALED(status)) << describe(c.name, t);
-            EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
-        }
+        expectEndedBy(t.waitForExit(), c.signal, c.name, t);
         termios after{};
         ASSERT_TRUE(t.modes(after)) << c.name;
         EXPECT_TRUE(sameModes(after, before))
