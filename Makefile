@@ -269,6 +269,7 @@ package:
 	@bash .ci/install-deps base package
 	cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_COMPILER=$(CXX_COMPILER) -DVELDRIM_WERROR=$(WERROR) \
+	  -DVELDRIM_PYTHON=OFF \
 	  "-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)" \
 	  "-DCMAKE_SHARED_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)"
@@ -306,7 +307,7 @@ R_CHECK_ENV = $(R_ENV) VELDRIM_PROGRAM=$(CURDIR)/$(R_BUILD)/lib/veldrim \
 r-library:
 	@bash .ci/install-deps base r
 	cmake -S . -B $(R_BUILD)/lib -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DCMAKE_CXX_COMPILER=g++ -DVELDRIM_WERROR=$(WERROR)
+	  -DCMAKE_CXX_COMPILER=g++ -DVELDRIM_WERROR=$(WERROR) -DVELDRIM_PYTHON=OFF
 	cmake --build $(R_BUILD)/lib
 	cmake --install $(R_BUILD)/lib --prefix $(R_PREFIX) >/dev/null
 
