@@ -29,11 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isExecutable(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 // veldrim beside this command (installed together, or both in a build
 // directory), else the one on PATH.
 std::string findProgram() {

@@ -141,6 +141,11 @@ pid_t spawnProcess(const SpawnRequest& request) {
     return pid;
 }
 
+bool isExecutable(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
 std::string onPath(const std::string& name) {
     namespace fs = std::filesystem;
     const char* path = std::getenv("PATH");
@@ -154,9 +159,7 @@ std::string onPath(const std::string& name) {
         // overlap (-Wrestrict) in the string operations that cannot occur.
         const std::string candidate =
             (fs::path(dir.empty() ? std::string(1, '.') : dir) / name).string();
-        struct stat st {};
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0) {
+        if (isExecutable(candidate)) {
             std::error_code ec;
             const auto absolute = fs::absolute(candidate, ec);
             return ec ? candidate : absolute.string();

@@ -34,6 +34,9 @@ pid_t spawnProcess(const SpawnRequest& request);
 // A program by name along PATH, by its absolute path; empty when there is none.
 std::string onPath(const std::string& name);
 
+// Whether path is a regular file that this process may execute.
+bool isExecutable(const std::string& path);
+
 // The standard output of a command run to its end (its first 4 KiB), or nothing
 // when it could not be started.
 std::optional<std::string> outputOf(const std::vector<std::string>& args);
