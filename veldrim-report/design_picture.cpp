@@ -22,20 +22,20 @@ namespace veldrim::report {
 // the file this command opened, and its messages to a temporary file, from which
 // they are passed on under this command's name.
 
-Shade shadeOf(std::int32_t x, const BalanceBound& bound) {
+std::uint32_t shadeOf(std::int32_t x, const BalanceBound& bound) {
     const BoundValues at = boundValues(bound);
     if (x < at.lowest) {
         constexpr std::uint32_t kBlues[3] = {0x9ecae1, 0x4292c6, 0x08306b};
         const std::int32_t d = at.lowest - x;
-        return {Band::below, kBlues[d < 3 ? d - 1 : 2]};
+        return kBlues[d < 3 ? d - 1 : 2];
     }
     if (x > at.highest) {
         constexpr std::uint32_t kReds[3] = {0xfcae91, 0xfb6a4a, 0xa50f15};
         const std::int32_t d = x - at.highest;
-        return {Band::above, kReds[d < 3 ? d - 1 : 2]};
+        return kReds[d < 3 ? d - 1 : 2];
     }
-    if (at.lowest == at.highest) return {Band::bound, 0xbdbdbd};
-    return {Band::bound, x == at.lowest ? 0xd9d9d9u : 0x969696u};
+    if (at.lowest == at.highest) return 0xbdbdbd;
+    return x == at.lowest ? 0xd9d9d9u : 0x969696u;
 }
 
 namespace {
@@ -76,7 +76,7 @@ void writeData(std::FILE* gp, const IncidenceMatrix& cells, const DesignFigures&
     }
     std::fputs("EOD\n$shades << EOD\n", gp);
     for (std::int32_t x = low; x <= high; ++x) {
-        const std::uint32_t rgb = shadeOf(x, figures.bound).rgb;
+        const std::uint32_t rgb = shadeOf(x, figures.bound);
         std::fprintf(gp, "%d %u %u %u\n", x, static_cast<unsigned>(rgb >> 16),
                      static_cast<unsigned>((rgb >> 8) & 0xff), static_cast<unsigned>(rgb & 0xff));
     }
@@ -127,7 +127,7 @@ void writeShadePalette(std::FILE* gp, const BalanceBound& bound, std::int32_t lo
     std::fprintf(gp, "set cbrange [%g:%g]\nset cbtics %d\nset palette defined (", low - 0.5,
                  high + 0.5, tickStep(high - low + 1));
     for (std::int32_t x = low; x <= high; ++x) {
-        const unsigned rgb = shadeOf(x, bound).rgb;
+        const unsigned rgb = shadeOf(x, bound);
         std::fprintf(gp, "%s%g '#%06x', %g '#%06x'", x == low ? "" : ", ", x - 0.5, rgb, x + 0.5,
                      rgb);
     }

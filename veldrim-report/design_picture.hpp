@@ -8,21 +8,10 @@
 
 namespace veldrim::report {
 
-// Where a concurrence stands against the bound.
-enum class Band {
-    below,  // under the least value a matrix meeting Q* holds
-    bound,  // one of the values a matrix meeting Q* holds
-    above,  // over the greatest of them
-};
-
 // The colour in which the picture draws concurrence x: grey for the bound's
 // values (two shades where there are two), blue below them and red above,
 // darker the farther x lies; as 0xRRGGBB.
-struct Shade {
-    Band band;
-    std::uint32_t rgb;
-};
-Shade shadeOf(std::int32_t x, const BalanceBound& bound);
+std::uint32_t shadeOf(std::int32_t x, const BalanceBound& bound);
 
 // Draws the design with gnuplot into the PNG image at png: on the left the
 // incidence matrix (a dark cell for each one, row 1 at the top), on the right the
