@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "design/report_layout.hpp"
 #include "search/progress_line.hpp"
 #include "support/engine_run.hpp"
 #include "support/spawn.hpp"
@@ -189,14 +190,13 @@ void searchBench(benchmark::State& state, std::string name, Shape shape, std::in
     *result = std::move(r);
 }
 
-constexpr const char* kProgressFormat = "it=%3d, updts=%3d, nmins=%2d, Q=%3d, bestQ=%3d, Q*=%3d\n";
-
 // The progress line as general formatting writes it, with the clock read before the
 // sweep and again after, under the same flush rule: the measure of what writing the
 // line by hand with one reading of the clock saves.
 void formattedProgressLine(const RunState& s, ProgressPacing& pacing, std::FILE* out) {
     const std::int64_t started = steadyNanos();
-    std::fprintf(out, kProgressFormat, s.it, s.updts, s.nmins, s.Q, s.bestQ, s.bound.qStar);
+    std::fprintf(out, layout::kProgressLineFormat.text, s.it, s.updts, s.nmins, s.Q, s.bestQ,
+                 s.bound.qStar);
     const std::int64_t now = steadyNanos();
     if (now - pacing.lastFlushNanos >= 100'000'000 || now - started >= 20'000'000) {
         std::fflush(out);
