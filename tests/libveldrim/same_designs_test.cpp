@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/text_lines.hpp"
 #include "libveldrim/library_search.hpp"
 #include "libveldrim/veldrim.h"
 #include "support/engine_run.hpp"
@@ -33,19 +34,6 @@ struct ProgramSearch {
     std::string fault;  // what could not be read, empty when all was
 };
 
-// The lines of a text, without their line ends.
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    return lines;
-}
-
 // Reads the program's run of (v, b, u, niter) from seed: after the bound line
 // the progress lines, a blank line and v row lines of "%2d" cells, a blank line,
 // the column sums with Q at their end, and " OPTIMAL" when the bound was met.
@@ -53,7 +41,9 @@ ProgramSearch programSearch(std::int32_t v, std::int32_t b, std::int32_t u, std:
                             std::uint32_t seed) {
     const std::string answers = std::to_string(v) + " " + std::to_string(b) + " " +
                                 std::to_string(u) + " " + std::to_string(niter) + "\n\n";
-    const std::vector<std::string> lines = linesOf(testing::runSessionOn(answers, seed).out);
+    const std::string out = testing::runSessionOn(answers, seed).out;
+    std::vector<std::string> lines;
+    for (const std::string_view line : linesOf(out)) lines.emplace_back(line);
     ProgramSearch p{{}, 0, 0, 0, 0, VELDRIM_BUDGET_SPENT, {}};
     std::size_t k = 0;
     while (k < lines.size() && lines[k].rfind("diss(", 0) != 0) ++k;
