@@ -14,6 +14,12 @@ std::int32_t endingOf(const RunState& r, SearchStop stop) {
 
 }  // namespace
 
+void flattenMatrix(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, std::int32_t* cells) {
+    for (std::int32_t i = 0; i < v; ++i) {
+        for (std::int32_t j = 0; j < b; ++j) cells[i * b + j] = m.cells[i][j];
+    }
+}
+
 void runLibrarySearch(Search& s, std::int32_t v, std::int32_t b, std::int32_t u, std::int32_t niter,
                       std::uint32_t seed, CandidateSweep sweep, const SearchHooks& hooks,
                       std::int32_t* cells, veldrim_outcome& outcome) {
@@ -51,11 +57,7 @@ void runLibrarySearch(Search& s, std::int32_t v, std::int32_t b, std::int32_t u,
     outcome.minima = r.nmins;
     outcome.best_sweep = bestSweep;
     outcome.ending = endingOf(r, stop);
-    if (cells != nullptr) {
-        for (std::int32_t i = 0; i < v; ++i) {
-            for (std::int32_t j = 0; j < b; ++j) cells[i * b + j] = r.best.cells[i][j];
-        }
-    }
+    if (cells != nullptr) flattenMatrix(r.best, v, b, cells);
 }
 
 }  // namespace veldrim

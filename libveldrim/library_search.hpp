@@ -30,6 +30,10 @@ struct SearchHooks {
     const std::atomic<int>* stop;
 };
 
+// Writes the v x b block of m into cells, row after row: cell (i, j) at i * b + j,
+// the C interface's layout of a matrix.
+void flattenMatrix(const IncidenceMatrix& m, std::int32_t v, std::int32_t b, std::int32_t* cells);
+
 // Runs the search of (v, b, u, niter) from seed in s, which the caller has taken
 // (from the heap: it is a few hundred kilobytes), with the given pass over the
 // candidates (the C interface's is the fast sweep; the tests take each path), and

@@ -98,11 +98,7 @@ void runWorker(Batch& batch, Worker& worker) {
         if (counts(o) &&
             (worker.best < 0 || better(o, k, batch.outcomes[worker.best], worker.best))) {
             worker.best = k;
-            for (std::int32_t i = 0; i < batch.v; ++i) {
-                for (std::int32_t j = 0; j < batch.b; ++j) {
-                    worker.cells[i * batch.b + j] = r.best.cells[i][j];
-                }
-            }
+            flattenMatrix(r.best, batch.v, batch.b, worker.cells);
         }
     }
     const std::lock_guard<std::mutex> hold(batch.lock);
@@ -118,9 +114,10 @@ void await(Batch& batch, std::int32_t threads, const veldrim_many_options& optio
     const bool timed = options.time_limit > 0;
     const auto limit = std::chrono::duration<double>(timed ? options.time_limit : 0.0);
     std::unique_lock<std::mutex> hold(batch.lock);
-    while (batch.threadsDone < threads) {
-        batch.ended.wait_for(hold, kPollInterval, [&] { return batch.threadsDone == threads; });
-        if (batch.threadsDone == threads) break;
+    // wait_for with a condition returns the condition: false once kPollInterval
+    // has passed with a thread still running.
+    while (
+        !batch.ended.wait_for(hold, kPollInterval, [&] { return batch.threadsDone == threads; })) {
         // Once every search is asked to stop there is nothing more to ask: poll
         // is not called again while the sweeps under way end.
         if (batch.stop.load(std::memory_order_relaxed) != 0) continue;
@@ -231,10 +228,7 @@ extern "C" int32_t veldrim_search_many(int32_t v, int32_t b, int32_t u, int32_t 
         } else {
             // No search ran a sweep: every one's best is the starting matrix.
             buildCyclicMatrix(scratch.start, v, b, u);
-            for (std::int32_t i = 0; i < v; ++i) {
-                for (std::int32_t j = 0; j < b; ++j)
-                    best_cells[i * b + j] = scratch.start.cells[i][j];
-            }
+            flattenMatrix(scratch.start, v, b, best_cells);
         }
     }
     return succeed(error);
