@@ -521,7 +521,12 @@ BatchResult runBatch(const BatchPlan& plan, std::FILE* statusStream) {
     // (a process that a job left behind, a stop that hung) is ended.
     killDescendants();
     if (b.jobLog >= 0) readJobLog(b);
-    for (std::size_t i = 0; i < b.watches.size(); ++i) scanSearch(b, i, Clock::now(), true);
+    // The last look at each output; one that a look after its job-log entry
+    // already read whole has not changed since, its job being over.
+    for (std::size_t i = 0; i < b.watches.size(); ++i) {
+        const Watch& w = b.watches[i];
+        if (!w.log || !w.out.complete) scanSearch(b, i, Clock::now(), true);
+    }
     if (b.jobLog >= 0) close(b.jobLog);
     if (b.log >= 0) close(b.log);
     result.signal = b.signal;
