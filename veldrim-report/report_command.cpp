@@ -85,8 +85,12 @@ void writeUnreadable(std::FILE* err, const char* name, const ReadResult& read) {
 // Standard output's form of a report that holds.
 void writeForm(const Options& options, const Judged& j, const char* name, std::FILE* out) {
     const SavedReport& r = j.report;
+    // The plan of the field, for the forms that show it.
     static FieldPlan plan;
-    makeFieldPlan(r.cells, r.v, r.b, options.randomise, options.seed, plan);
+    if (options.form == OutputForm::blocks || options.form == OutputForm::fieldBook ||
+        options.form == OutputForm::json) {
+        makeFieldPlan(r.cells, r.v, r.b, options.randomise, options.seed, plan);
+    }
     switch (options.form) {
         case OutputForm::summary:
             std::fprintf(out,
